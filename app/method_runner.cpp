@@ -25,8 +25,8 @@ class RunUnderWay {
 
 MethodSet real_methods(const SearchService& service) {
   return {
-      [service](WindowOperations& window) { run_keyword_method(window, service); },
-      [service](WindowOperations& window) { run_highlight_method(window, service); },
+      [service](WindowOperations& window) { window.show_run_outcome(run_keyword_method(window, service)); },
+      [service](WindowOperations& window) { window.show_run_outcome(run_highlight_method(window, service)); },
   };
 }
 

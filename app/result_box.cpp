@@ -23,6 +23,7 @@ QString ResultBox::full_text() const { return pending_.isEmpty() ? toPlainText()
 void ResultBox::replace_text(const QString& text) {
   pending_.clear();
   flush_timer_.stop();
+  setPlaceholderText({});
   setPlainText(text);
 }
 

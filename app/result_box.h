@@ -15,7 +15,10 @@ class ResultBox : public QPlainTextEdit {
   // At the end, caret after it, scrolled into view, nothing to undo; shown within kAppendInterval.
   void append_text(const QString& text);
   QString full_text() const;
+  // Also takes away the hint, so that it goes when a run starts or the box is cleared.
   void replace_text(const QString& text);
+  // Grey text shown while the box is empty; never part of the text. An empty hint shows nothing.
+  void show_hint(const QString& hint) { setPlaceholderText(hint); }
   // Lays out what was gathered now.
   void flush();
 

@@ -8,6 +8,7 @@
 
 #include "app/gbk_string.h"
 #include "app/result_box.h"
+#include "app/run_hint.h"
 
 namespace lexomir::ui {
 
@@ -55,6 +56,11 @@ void WindowBinding::append_result_text(const Text& text) {
 
 void WindowBinding::put_clipboard_text(const Text& text) {
   bridge_->run([&] { put_on_clipboard(text); });
+}
+
+void WindowBinding::show_run_outcome(const RunReport& report) {
+  const QString hint = run_hint(report);
+  bridge_->run([&] { widgets_.result->show_hint(hint); });
 }
 
 void put_on_clipboard(const Text& text) {

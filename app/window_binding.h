@@ -34,6 +34,8 @@ class WindowBinding : public WindowOperations {
   Text read_result_text() override;
   void append_result_text(const Text& text) override;
   void put_clipboard_text(const Text& text) override;
+  // A run without words leaves its reason as the result box's grey hint, which is no part of its text.
+  void show_run_outcome(const RunReport& report) override;
 
  private:
   std::shared_ptr<UiBridge> bridge_;

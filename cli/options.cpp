@@ -17,8 +17,17 @@ const char kUsage[] =
     "      --json              one JSON object per question instead, always in UTF-8\n"
     "  -q, --quiet             no progress bar and no diagnostics on standard error\n"
     "  -h, --help              this text\n"
-    "Exit status: 0 when every search page was fetched, 1 when one could not be, 2 for a usage error or a\n"
-    "line of standard input that is not text in the chosen encoding (it is answered with an empty line).\n";
+    "With --json each object also says how the question ended: \"status\" (ok, no_results, blocked,\n"
+    "http_error, unreachable, not_sent, proxy_failed), \"reason\" and, for keywords, \"pages\".\n"
+    "Exit status:\n"
+    "  0    every question ended ok or with no results\n"
+    "  1    a question ended unreachable, http_error, not_sent or proxy_failed, or the output was lost\n"
+    "  2    a usage error, or a line of standard input that is not text in the chosen encoding\n"
+    "       (it is answered with an empty line)\n"
+    "  3    the service answered a question with a verification page (blocked); after 3 in a row\n"
+    "       the batch stops and says where to resume\n"
+    "  130  interrupted\n"
+    "When several apply, 3 goes before 1, and 1 before 2.\n";
 
 namespace {
 

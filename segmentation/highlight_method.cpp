@@ -2,6 +2,7 @@
 #include "segmentation/button_state.h"
 #include "segmentation/methods.h"
 #include "segmentation/page_fetch.h"
+#include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
@@ -15,19 +16,26 @@ constexpr char kHighlightRight[] = "</em>";
 
 RunReport run_highlight_method(WindowOperations& window, const SearchService& service) {
   RunReport report;
+  report.host = service.host;
   const RunningButton running(window);
   // Emptied before the question is read, so no word of an earlier run survives this one.
   window.set_result_text({});
 
-  const Text url = search_url(service, url_encode(window.read_question_text()));
-  const Text page = bytes_to_text(page_fetch(url));
-  if (page.empty()) return report;
-  report.page_fetched = true;
+  const Text question = window.read_question_text();
+  const Text url = search_url(service, url_encode(question));
+  const Text page = bytes_to_text(page_fetch(url, service.page_limits, &report.search));
+  report.page_fetched = !page.empty();
+  if (!search_page_usable(report, page, service, question.size())) return report;
 
   TextArray words;
-  report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
+  if (!page.empty()) report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
   for (const Text& word : words) {
     if (append_if_new(window, word)) ++report.words_appended;
+  }
+  if (report.words_appended > 0) {
+    report.verdict = Verdict::kOk;
+  } else {
+    judge_empty_search_page(report, page, "highlighted fragment");
   }
   return report;
 }

@@ -2,6 +2,7 @@
 #include "segmentation/button_state.h"
 #include "segmentation/methods.h"
 #include "segmentation/page_fetch.h"
+#include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
 #include "text/delimited.h"
 #include "text/primitives.h"
@@ -19,14 +20,20 @@ constexpr char kKeywordsLeft[] = "keywords\" content=\"";
 constexpr char kKeywordsRight[] = "\"/><meta name=";
 constexpr char kKeywordSeparator[] = ",";
 
-void append_keywords(WindowOperations& window, const Text& keywords, RunReport& report) {
-  if (search(keywords, kKeywordSeparator) != -1) {
-    for (const Text& keyword : split(keywords, kKeywordSeparator)) {
-      if (append_if_new(window, keyword)) ++report.words_appended;
-    }
-  } else if (!keywords.empty()) {
-    if (append_if_new(window, keywords)) ++report.words_appended;
+TextArray keyword_items(const Text& keywords) {
+  if (search(keywords, kKeywordSeparator) != -1) return split(keywords, kKeywordSeparator);
+  if (!keywords.empty()) return {keywords};
+  return {};
+}
+
+// A link is written into the request's Referer line as it stands, so a control byte in it could add header
+// lines of the page's choosing; such a link is not requested.
+bool holds_control_byte(const Text& link) {
+  for (char c : link) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -34,33 +41,67 @@ void append_keywords(WindowOperations& window, const Text& keywords, RunReport& 
 RunReport run_keyword_method(WindowOperations& window, const SearchService& service,
                              const MethodHooks& hooks) {
   RunReport report;
+  report.host = service.host;
   const RunningButton running(window);
   window.set_result_text({});
 
-  const Text url = search_url(service, url_encode(window.read_question_text()));
+  const Text question = window.read_question_text();
+  const Text url = search_url(service, url_encode(question));
   // One working text for the whole run: the search page, then each question page and its keywords in turn.
   // What it holds at the end goes to the clipboard.
-  Text working = bytes_to_text(page_fetch(url));
-  if (working.empty()) return report;
-  report.page_fetched = true;
+  Text working = bytes_to_text(page_fetch(url, service.page_limits, &report.search));
+  report.page_fetched = !working.empty();
+  if (!search_page_usable(report, working, service, question.size())) return report;
+  if (working.empty()) {
+    judge_empty_search_page(report, working, "question link");
+    return report;
+  }
 
   TextArray links;
   report.links = batch_extract(working, kLinkLeft, kLinkRight, links);
+  if (links.empty()) judge_empty_search_page(report, working, "question link");
   const Bytes timeout_page(kTimeoutMessage);
+  Text proxy;
   for (Text& link : links) {
     // Read for every link, so a proxy typed in during a run applies from the next link on.
-    TimedRequestOptions options;
-    options.proxy = window.read_proxy_text();
-    const Bytes body = timed_request(link, options);
+    proxy = window.read_proxy_text();
+    PageReport page;
+    platform::TransferOutcome outcome;
+    Bytes body;
+    if (holds_control_byte(link)) {
+      outcome.failure = platform::TransferFailure::kNotSent;
+      outcome.detail = "the link holds a control byte";
+    } else {
+      TimedRequestOptions options;
+      options.proxy = proxy;
+      options.timeout_seconds = service.question_timeout_seconds;
+      options.connect_timeout_seconds = service.connect_timeout_seconds;
+      options.max_body_bytes = service.page_limits.max_bytes;
+      options.outcome = &outcome;
+      body = timed_request(link, options);
+    }
+    page.url = link;
     if (body == timeout_page) ++report.timeouts;
     ++report.links_done;
 
+    // Keywords come only from a page that was answered in full with success; an error page's metadata
+    // is the proxy's or the server's, not the question's.
+    const bool came = outcome.failure == platform::TransferFailure::kNone ||
+                      outcome.failure == platform::TransferFailure::kBrokenOff;
+    const bool answered = came && (!outcome.responded() || outcome.success_status());
     working = bytes_to_text(body);
-    working = middle_text(working, kKeywordsLeft, kKeywordsRight);
-    append_keywords(window, working, report);
+    working = answered ? middle_text(working, kKeywordsLeft, kKeywordsRight) : Text();
+    page.words = keyword_items(working);
+    page.keywords = static_cast<int>(page.words.size());
+    for (const Text& keyword : page.words) {
+      if (append_if_new(window, keyword)) ++report.words_appended;
+    }
+    judge_question_page(page, outcome, !proxy.empty());
+    report.pages.push_back(std::move(page));
     if (hooks.on_link_done) hooks.on_link_done(report.links_done, report.links);
   }
   window.put_clipboard_text(working);
+  if (!links.empty()) judge_keyword_run(report, proxy);
   return report;
 }
 

@@ -10,37 +10,51 @@ namespace {
 
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr char kHeaders[] = "Accept: */*\r\n\r\n";
-constexpr std::size_t kPathLimit = 2048;
 constexpr std::uint32_t kChunk = 2048;
 
 }  // namespace
 
-Bytes page_fetch(const Text& url) {
+Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::TransferOutcome* outcome) {
+  platform::TransferOutcome unused;
+  platform::TransferOutcome& said = outcome ? *outcome : unused;
+  said = {};
+  auto not_sent = [&](const char* why) {
+    said.failure = platform::TransferFailure::kNotSent;
+    said.detail = why;
+    return Bytes();
+  };
+
   const Text target = url.substr(0, url.find('#'));
-  if (target.empty()) return {};
+  if (target.empty()) return not_sent("the URL is empty");
   const auto parts = platform::crack_url(target);
-  if (!parts || (parts->scheme != "http" && parts->scheme != "https") ||
-      parts->path_and_query.size() >= kPathLimit) {
-    return {};
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+    return not_sent("the URL cannot be split into host and path");
   }
+  if (parts->path_and_query.size() >= kPagePathLimit) return not_sent("the path is too long");
 
   // Fresh copy from the server; redirects followed, to https as well; cookies as the store has them.
   std::uint32_t flags = platform::kFlagReload | platform::kFlagNoCacheWrite | platform::kFlagPragmaNoCache |
                         platform::kFlagIgnoreRedirectToHttps;
   if (parts->scheme == "https") flags |= platform::kFlagSecure;
 
-  const auto internet = platform::make_internet();
+  platform::InternetLimits internet_limits;
+  internet_limits.deadline = limits.deadline;
+  internet_limits.max_body_bytes = limits.max_bytes;
+  const auto internet = platform::make_internet(internet_limits);
   platform::ScopedInternetHandle session(*internet,
                                          internet->open(kAgent, platform::kOpenPreconfig, "", "", 0));
-  if (!session) return {};
+  if (!session) return not_sent("no internet session");
   platform::ScopedInternetHandle connection(
       *internet, internet->connect(session.get(), parts->host, parts->port, parts->user, parts->password,
                                    platform::kServiceHttp, 0, 0));
-  if (!connection) return {};
+  if (!connection) return not_sent("the host or port cannot be used");
   platform::ScopedInternetHandle request(
       *internet,
       internet->open_request(connection.get(), "GET", parts->path_and_query, "HTTP/1.0", "", flags, 0));
-  if (!request || !internet->send_request(request.get(), kHeaders, {})) return {};
+  if (!request) return not_sent("the request cannot be opened");
+  const bool answered = internet->send_request(request.get(), kHeaders, {});
+  said = internet->outcome(request.get());
+  if (!answered) return {};
 
   Bytes body;
   std::vector<char> chunk(kChunk);

@@ -59,7 +59,10 @@ Text walk_cookies(const Text& raw_headers, const Text& host, platform::Internet&
 
 }  // namespace
 
-void run_exchange(ExchangeFile& file, platform::Internet& internet) {
+void run_exchange(ExchangeFile& file, platform::Internet& internet, platform::TransferOutcome* outcome) {
+  platform::TransferOutcome unused;
+  platform::TransferOutcome& said = outcome ? *outcome : unused;
+  said = {};
   RequestRecord record;
   file.rewind();
   if (!read_record(file, record)) return;
@@ -82,6 +85,8 @@ void run_exchange(ExchangeFile& file, platform::Internet& internet) {
   // A request that cannot even be opened returns no body and, rather than echo the method and the cookies
   // sent, no returned cookies and no returned headers either.
   auto write_back_failure = [&] {
+    said.failure = platform::TransferFailure::kNotSent;
+    said.detail = "the request could not be opened";
     record[kBodyField].clear();
     record[kReturnedCookiesField].clear();
     record[kReturnedHeadersField].clear();
@@ -123,6 +128,7 @@ void run_exchange(ExchangeFile& file, platform::Internet& internet) {
   if (method == "GET") {
     headers += cookie_line;
     internet.send_request(request.get(), headers, {});
+    said = internet.outcome(request.get());
   } else if (method == "POST") {
     if (!data.empty()) {
       if (!contains(headers, "Content-Type")) headers += kFormContentTypeLine;
@@ -132,6 +138,7 @@ void run_exchange(ExchangeFile& file, platform::Internet& internet) {
     }
     headers += cookie_line;
     internet.send_request(request.get(), headers, data.view());
+    said = internet.outcome(request.get());
   }
 
   Bytes& body = record[kBodyField];

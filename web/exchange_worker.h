@@ -13,7 +13,9 @@ extern const char* const kDefaultAcceptLine;
 extern const char* const kDefaultLanguageLine;
 extern const char* const kFormContentTypeLine;
 
-// Reads and rewrites file from its start; when no record can be read it writes nothing.
-void run_exchange(ExchangeFile& file, platform::Internet& internet);
+// Reads and rewrites file from its start; when no record can be read it writes nothing. What happened to
+// the transfer goes to outcome when it is given.
+void run_exchange(ExchangeFile& file, platform::Internet& internet,
+                  platform::TransferOutcome* outcome = nullptr);
 
 }  // namespace lexomir

@@ -27,16 +27,35 @@ constexpr double kElapsedTolerance = 1e-7;
 // What the worker thread and the waiting caller share. A caller that gives up drops its reference; the
 // worker keeps the exchange alive until it has finished with it.
 struct Exchange {
+  explicit Exchange(const platform::InternetLimits& limits) : internet(platform::make_internet(limits)) {}
   ExchangeFile file;
-  std::shared_ptr<platform::Internet> internet = platform::make_internet();
+  std::shared_ptr<platform::Internet> internet;
+  platform::TransferOutcome outcome;
 };
+
+platform::InternetLimits limits_of(const TimedRequestOptions& options) {
+  platform::InternetLimits limits;
+  if (options.max_body_bytes) limits.max_body_bytes = *options.max_body_bytes;
+  if (options.connect_timeout_seconds && *options.connect_timeout_seconds > 0) {
+    limits.connect_timeout = std::chrono::seconds(*options.connect_timeout_seconds);
+  }
+  return limits;
+}
 
 Bytes copy_of(const std::optional<Text>& text) { return text ? text_to_bytes(*text) : Bytes(); }
 
 }  // namespace
 
 Bytes timed_request(Text& url, const TimedRequestOptions& options) {
-  if (trim_blanks(url).empty()) return {};
+  platform::TransferOutcome unused;
+  platform::TransferOutcome& said = options.outcome ? *options.outcome : unused;
+  said = {};
+  auto not_sent = [&](const char* why) {
+    said.failure = platform::TransferFailure::kNotSent;
+    said.detail = why;
+    return Bytes();
+  };
+  if (trim_blanks(url).empty()) return not_sent("the URL is blank");
   if (left_part(url, 7) != "http://" && left_part(url, 8) != "https://") url = "http://" + url;
 
   RequestRecord record;
@@ -48,12 +67,12 @@ Bytes timed_request(Text& url, const TimedRequestOptions& options) {
   record[kCookiesField] = copy_of(options.cookies);
   record[kRedirectField] = text_to_bytes(options.allow_redirects.value_or(true) ? kTrueText : kFalseText);
 
-  auto exchange = std::make_shared<Exchange>();
-  if (!write_record(exchange->file, record)) return {};
+  auto exchange = std::make_shared<Exchange>(limits_of(options));
+  if (!write_record(exchange->file, record)) return not_sent("the request record could not be written");
   record = {};
 
-  platform::WorkerThread worker =
-      platform::WorkerThread::start([exchange] { run_exchange(exchange->file, *exchange->internet); });
+  platform::WorkerThread worker = platform::WorkerThread::start(
+      [exchange] { run_exchange(exchange->file, *exchange->internet, &exchange->outcome); });
   const double start = platform::monotonic_milliseconds();
   const int timeout_ms =
       options.timeout_seconds ? truncate_to_int(*options.timeout_seconds * 1000.0) : kDefaultTimeoutMs;
@@ -70,9 +89,12 @@ Bytes timed_request(Text& url, const TimedRequestOptions& options) {
     // Never kill the worker inside the internet library: end its transfer and leave it to finish alone.
     exchange->internet->cancel();
     worker.abandon();
+    said.failure = platform::TransferFailure::kDeadline;
+    said.detail = "no answer within " + std::to_string(timeout_ms / 1000) + " s";
     return Bytes(kTimeoutMessage);
   }
 
+  said = exchange->outcome;
   exchange->file.rewind();
   if (!read_record(exchange->file, record)) return {};
   if (options.returned_headers) *options.returned_headers = bytes_to_text(record[kReturnedHeadersField]);

@@ -2,7 +2,10 @@
 // One HTTP exchange on a worker thread of its own, waited for with a time-out while the calling thread's
 // events keep flowing. Every parameter but the URL is optional and a given value counts even when it
 // equals the default.
+#include <cstdint>
 #include <optional>
+
+#include "platform/inet/transfer_outcome.h"
 
 #include "text/text.h"
 
@@ -22,6 +25,12 @@ struct TimedRequestOptions {
   std::optional<int> result_type;       // 1: from UTF-8, 2: from Big5, otherwise raw bytes
   Text* returned_cookies = nullptr;     // filled only when given
   std::optional<bool> allow_redirects;  // true when not given
+
+  // Beside the request's own settings: what happened (filled only when given; kDeadline after the
+  // time-out), and how the transfer is bounded.
+  platform::TransferOutcome* outcome = nullptr;
+  std::optional<std::uint64_t> max_body_bytes;  // no cap when not given
+  std::optional<int> connect_timeout_seconds;   // the internet library's 60 when not given
 };
 
 // The URL receives "http://" in front when it starts with neither "http://" nor "https://".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -42,6 +43,13 @@ struct Request {
   std::size_t read_position = 0;
   std::string header_block;
   bool has_response = false;
+  // Filled while the transfer runs, for outcome().
+  TransferOutcome outcome;
+  std::uint64_t max_body_bytes = 0;
+  bool over_cap = false;
+  int block_status = 0;
+  std::string block_location;
+  bool following = false;
 };
 
 using Object = std::variant<Session, Connection, Request>;
@@ -130,8 +138,36 @@ std::string url_path(const std::string& path) {
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Request*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* request = static_cast<Request*>(user);
+  const std::size_t n = size * count;
+  request->outcome.bytes_received += n;
+  if (request->max_body_bytes != 0 && request->body.size() + n > request->max_body_bytes) {
+    // Keep what fits and stop reading: returning short makes curl end the transfer.
+    request->body.append(data, request->max_body_bytes - request->body.size());
+    request->over_cap = true;
+    return 0;
+  }
+  request->body.append(data, n);
+  return n;
+}
+
+int status_of(std::string_view status_line) {
+  // "HTTP/1.1 302 Found": the three digits after the first blank.
+  std::size_t blank = status_line.find(' ');
+  if (blank == std::string_view::npos || status_line.size() < blank + 4) return 0;
+  int status = 0;
+  for (std::size_t i = blank + 1; i < blank + 4; ++i) {
+    if (status_line[i] < '0' || status_line[i] > '9') return 0;
+    status = status * 10 + (status_line[i] - '0');
+  }
+  return status;
+}
+
+bool has_control_byte(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
 }
 
 // Keeps the header block of the last response only: a followed redirect or a 100 Continue starts a new one.
@@ -139,10 +175,22 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto* request = static_cast<Request*>(user);
   std::string_view line(data, size * count);
   if (starts_with_nocase(line, "HTTP/")) {
+    // A new response after a redirect with a Location means that redirect was followed.
+    if (request->following && request->block_status >= 300 && request->block_status < 400 &&
+        !request->block_location.empty()) {
+      request->outcome.redirects.push_back(request->block_location);
+    }
     request->header_block.clear();
     request->has_response = true;
+    request->block_status = status_of(line);
+    request->block_location.clear();
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (starts_with_nocase(line, "Location:")) {
+    std::string_view value = line.substr(9);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    request->block_location.assign(value);
+  }
   request->header_block.append(line);
   request->header_block += "\r\n";
   return size * count;
@@ -190,8 +238,20 @@ class CurlInternet final : public Internet {
     request->read_position = 0;
     request->header_block.clear();
     request->has_response = false;
+    request->outcome = {};
+    request->over_cap = false;
+    request->block_status = 0;
+    request->block_location.clear();
+    request->max_body_bytes = limits_.max_body_bytes;
     run_transfer(*request, headers);
     return request->has_response;
+  }
+
+  TransferOutcome outcome(InternetHandle handle) const override {
+    auto it = objects_.find(handle);
+    if (it == objects_.end()) return {};
+    const auto* request = std::get_if<Request>(&it->second);
+    return request ? request->outcome : TransferOutcome{};
   }
 
   bool read_file(InternetHandle handle, char* buffer, std::uint32_t size, std::uint32_t& read) override {
@@ -263,9 +323,16 @@ class CurlInternet final : public Internet {
     std::string url = scheme + "://" + host + ":" + std::to_string(port) + url_path(request.path);
 
     EasyPtr easy(curl_easy_init());
-    if (!easy) return;
+    if (!easy) {
+      request.outcome.failure = TransferFailure::kOther;
+      return;
+    }
     CURL* e = easy.get();
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    if (limits_.deadline.count() > 0)
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.deadline.count()));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_timeout.count()));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -298,7 +365,9 @@ class CurlInternet final : public Internet {
       curl_easy_setopt(e, CURLOPT_PROXYPORT, 80L);
     }
 
+    request.outcome.through_proxy = !proxy.empty();
     const bool follow = (request.flags & kFlagNoAutoRedirect) == 0;
+    request.following = follow;
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
     const char* redirect_schemes = secure                                         ? "https"
@@ -325,6 +394,13 @@ class CurlInternet final : public Internet {
     }
 
     std::vector<std::string> lines = header_lines(headers);
+    // A bare CR or another control byte inside a line would let a page's text write header lines of its own.
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return has_control_byte(line); })) {
+      request.outcome.failure = TransferFailure::kNotSent;
+      request.outcome.detail = "a header line holds a control byte";
+      return;
+    }
     std::vector<std::string> list;
     if (!has_header(lines, "Connection")) list.emplace_back("Connection: Keep-Alive");
     if ((request.flags & kFlagReload) && !has_header(lines, "Cache-Control"))
@@ -341,18 +417,25 @@ class CurlInternet final : public Internet {
     ListPtr header_list;
     for (const std::string& line : list) {
       curl_slist* grown = curl_slist_append(header_list.get(), line.c_str());
-      if (!grown) return;
+      if (!grown) {
+        request.outcome.failure = TransferFailure::kOther;
+        return;
+      }
       (void)header_list.release();
       header_list.reset(grown);
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.get());
 
     MultiPtr multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), e) != CURLM_OK) return;
+    if (!multi || curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+      request.outcome.failure = TransferFailure::kOther;
+      return;
+    }
     {
       std::lock_guard lock(running_mutex_);
       running_ = multi.get();
     }
+    const auto started = std::chrono::steady_clock::now();
     int still_running = 1;
     while (still_running && !cancelled_) {
       if (curl_multi_perform(multi.get(), &still_running) != CURLM_OK) break;
@@ -362,7 +445,57 @@ class CurlInternet final : public Internet {
       std::lock_guard lock(running_mutex_);
       running_ = nullptr;
     }
+    CURLcode result = cancelled_ ? CURLE_ABORTED_BY_CALLBACK : CURLE_OK;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == e) result = message->data.result;
+    }
     curl_multi_remove_handle(multi.get(), e);
+
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    request.outcome.status = request.has_response ? static_cast<int>(status) : 0;
+    if (request.outcome.status == 0 && request.has_response) request.outcome.status = request.block_status;
+    if (result != CURLE_OK || cancelled_) {
+      curl_off_t connected_us = 0;
+      curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected_us);
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      request.outcome.failure = classify(result, request, connected_us > 0, elapsed);
+      request.outcome.detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
+    }
+  }
+
+  TransferFailure classify(CURLcode result, const Request& request, bool connected,
+                           std::chrono::milliseconds elapsed) const {
+    const bool proxy = request.outcome.through_proxy;
+    if (cancelled_) return TransferFailure::kCancelled;
+    if (request.over_cap) return TransferFailure::kTooLarge;
+    switch (result) {
+      case CURLE_COULDNT_RESOLVE_HOST:
+        return TransferFailure::kHostNotResolved;
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        return TransferFailure::kProxyNotResolved;
+      case CURLE_COULDNT_CONNECT:
+        // With a proxy, the only connection this end makes is the one to the proxy.
+        return proxy ? TransferFailure::kProxyRefused : TransferFailure::kConnectionRefused;
+      case CURLE_OPERATION_TIMEDOUT:
+        // curl gives one code for every limit: the deadline struck when the transfer ran that long.
+        if (limits_.deadline.count() > 0 && elapsed >= limits_.deadline) return TransferFailure::kDeadline;
+        return connected ? TransferFailure::kIdleTimedOut : TransferFailure::kConnectTimedOut;
+      case CURLE_URL_MALFORMAT:
+      case CURLE_UNSUPPORTED_PROTOCOL:
+        return proxy ? TransferFailure::kProxyFailed : TransferFailure::kOther;
+      case CURLE_TOO_MANY_REDIRECTS:
+        return TransferFailure::kTooManyRedirects;
+      case CURLE_RECV_ERROR:
+      case CURLE_PARTIAL_FILE:
+      case CURLE_GOT_NOTHING:
+      case CURLE_SEND_ERROR:
+        return TransferFailure::kBrokenOff;
+      default:
+        return TransferFailure::kOther;
+    }
   }
 
   InternetLimits limits_;

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/inet/transfer_outcome.h"
+
 namespace lexomir::platform {
 
 // A session, connection or request; 0 is no handle (a failed open).
@@ -69,13 +71,22 @@ class Internet {
 
   // Safe from any thread: ends a transfer that runs now, promptly, and makes every later call fail at once.
   virtual void cancel() = 0;
+
+  // What happened to the request's last send: failure, status, redirects followed, bytes received. The
+  // system library keeps this in its last-error state; here it is asked for by handle. A layer that does
+  // not know reports nothing.
+  virtual TransferOutcome outcome(InternetHandle) const { return {}; }
 };
 
 // What a system internet library does when nobody says otherwise: give up a connect after 60 s and a
 // transfer that has received nothing for 60 s, so that a request without a time-out of its own cannot hang.
+// A caller may add a deadline for the whole transfer and a cap on the body's bytes, so that no server can
+// hold a run forever or fill the memory (0: none).
 struct InternetLimits {
   std::chrono::milliseconds connect_timeout{60000};
   std::chrono::milliseconds idle_timeout{60000};
+  std::chrono::milliseconds deadline{0};
+  std::uint64_t max_body_bytes = 0;
 };
 
 // A layer over libcurl sharing the process-wide cookie store. One per exchange: cancel() ends it for good.

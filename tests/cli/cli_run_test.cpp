@@ -54,7 +54,7 @@ TEST_F(CliRunTest, ChineseQuestionInUtf8) {
   server.route_prefix(kSearchPrefix,
                       ScriptedResponse::ok("<em>\xD0\xD5\xCA\xCF</em><em>\xD6\xD0\xB9\xFA</em>"));
   const Outcome outcome = run({"-m", "highlight", "\xE5\xA7\x93\xE6\xB0\x8F"});
-  EXPECT_EQ(outcome.status, kExitFetched);
+  EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(server.last_request().path(), std::string(kSearchPrefix) + "%D0%D5%CA%CF");
   // 姓氏；中国；
   EXPECT_EQ(outcome.out, "\xE5\xA7\x93\xE6\xB0\x8F\xEF\xBC\x9B\xE4\xB8\xAD\xE5\x9B\xBD\xEF\xBC\x9B\n");
@@ -65,7 +65,7 @@ TEST_F(CliRunTest, CharacterWithoutGbkFormIsReported) {
   server.route_prefix(kSearchPrefix, ScriptedResponse::ok("<em>x</em>"));
   // "a" and an emoji, which GBK has no place for.
   const Outcome outcome = run({"-m", "highlight", "a\xF0\x9F\x98\x80"});
-  EXPECT_EQ(outcome.status, kExitFetched);
+  EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(outcome.err,
             "lexomir-cli: TEXT 1 holds characters that GBK cannot hold; they were replaced or left out\n");
   EXPECT_EQ(run({"-m", "highlight", "--quiet", "a\xF0\x9F\x98\x80"}).err, "");
@@ -75,7 +75,7 @@ TEST_F(CliRunTest, CharacterWithoutGbkFormIsReported) {
 TEST_F(CliRunTest, ChineseQuestionInGbk) {
   server.route_prefix(kSearchPrefix, ScriptedResponse::ok("<em>\xD0\xD5\xCA\xCF</em>"));
   const Outcome outcome = run({"-m", "highlight", "--encoding", "gbk", "\xD0\xD5\xCA\xCF"});
-  EXPECT_EQ(outcome.status, kExitFetched);
+  EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(server.last_request().path(), std::string(kSearchPrefix) + "%D0%D5%CA%CF");
   EXPECT_EQ(outcome.out, "\xD0\xD5\xCA\xCF\xA3\xBB\n");
 }
@@ -83,12 +83,19 @@ TEST_F(CliRunTest, ChineseQuestionInGbk) {
 TEST_F(CliRunTest, KeywordsAsJson) {
   serve_questions({"a,\"b\"", "a\\c"});
   const Outcome outcome = run({"--json", "\xE8\x82\xA1"});  // 股
-  EXPECT_EQ(outcome.status, kExitFetched);
+  EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(outcome.out,
             "{\"question\": \"\xE8\x82\xA1\", \"words\": [\"a\", \"\\\"b\\\"\", \"a\\\\c\"], "
             "\"result\": \"a\xEF\xBC\x9B\\\"b\\\"\xEF\xBC\x9B"
             "a\\\\c\xEF\xBC\x9B\", "
-            "\"fetched\": true, \"links\": 2, \"timeouts\": 0}\n");
+            "\"fetched\": true, \"links\": 2, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\", "
+            "\"pages\": [{\"url\": \"" +
+                server.url("/question/0.html") +
+                "\", \"status\": \"ok\", \"keywords\": 2, "
+                "\"reason\": \"\"}, {\"url\": \"" +
+                server.url("/question/1.html") +
+                "\", \"status\": \"ok\", "
+                "\"keywords\": 1, \"reason\": \"\"}]}\n");
 }
 
 TEST_F(CliRunTest, JsonStaysUtf8WithGbkEncoding) {
@@ -97,7 +104,7 @@ TEST_F(CliRunTest, JsonStaysUtf8WithGbkEncoding) {
   EXPECT_EQ(outcome.out,
             "{\"question\": \"\xE5\xA7\x93\", \"words\": [\"\xE5\xA7\x93\"], \"result\": "
             "\"\xE5\xA7\x93\xEF\xBC\x9B\", "
-            "\"fetched\": true, \"links\": 0, \"timeouts\": 0}\n");
+            "\"fetched\": true, \"links\": 0, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\"}\n");
 }
 
 TEST_F(CliRunTest, BatchOnStandardInputOneLineEach) {
@@ -109,7 +116,7 @@ TEST_F(CliRunTest, BatchOnStandardInputOneLineEach) {
   const Outcome outcome = run({"-m", "highlight"},
                               "\xEF\xBB\xBF"
                               "a\r\n\nb\n");
-  EXPECT_EQ(outcome.status, kExitFetched);
+  EXPECT_EQ(outcome.status, kExitOk);
   // The byte order mark and the carriage return are no part of the questions; the empty line is asked
   // too, and its empty fragment makes the entry "；" alone.
   EXPECT_EQ(outcome.out, "%61\xEF\xBC\x9B\n\xEF\xBC\x9B\n%62\xEF\xBC\x9B\n");
@@ -154,15 +161,19 @@ TEST_F(CliRunTest, LineBreakInsideAWordKeepsOneLinePerQuestion) {
 
 TEST_F(CliRunTest, ExitOneWhenASearchPageCannotBeFetched) {
   server.route_prefix(kSearchPrefix + std::string("%61"), ScriptedResponse::ok("<em>a</em>"));
-  // The second question gets an empty body: nothing to search.
-  server.set_default(ScriptedResponse::ok(""));
+  ScriptedResponse unavailable = ScriptedResponse::ok("<em>not a word</em>");
+  unavailable.status_line = "HTTP/1.1 503 Service Unavailable";
+  server.set_default(unavailable);
   const Outcome outcome = run({"-m", "highlight", "a", "b"});
-  EXPECT_EQ(outcome.status, kExitNotFetched);
+  EXPECT_EQ(outcome.status, kExitFailed);
+  // The error page's fragments are no words; the line stays, empty.
   EXPECT_EQ(outcome.out, "a\xEF\xBC\x9B\n\n");
-  EXPECT_THAT(outcome.err, HasSubstr("could not fetch the search page"));
+  EXPECT_EQ(outcome.err,
+            "lexomir-cli: TEXT 2: http_error: the search page came with HTTP 503\n"
+            "lexomir-cli: 2 questions: 1 ok, 0 no results, 0 blocked, 1 failed\n");
 
   const Outcome quiet = run({"-m", "highlight", "--quiet", "b"});
-  EXPECT_EQ(quiet.status, kExitNotFetched);
+  EXPECT_EQ(quiet.status, kExitFailed);
   EXPECT_EQ(quiet.err, "");
 }
 
@@ -171,7 +182,7 @@ TEST_F(CliRunTest, ClosedPortGivesExitOne) {
   std::ostringstream out;
   std::ostringstream err;
   const std::string host = "127.0.0.1:" + std::to_string(free_loopback_port());
-  EXPECT_EQ(run_cli({"--host", host, "-q", "x"}, in, out, err), kExitNotFetched);
+  EXPECT_EQ(run_cli({"--host", host, "-q", "x"}, in, out, err), kExitFailed);
   EXPECT_EQ(out.str(), "\n");
 }
 
@@ -193,10 +204,14 @@ TEST_F(CliRunTest, ProgressBarOnlyOnATerminalAndOnlyForKeywords) {
 TEST_F(CliRunTest, ProxyOptionIsTheProxyBox) {
   serve_questions({"a"});
   // Nothing listens at the proxy: the question page fails and nothing is appended, but the search page,
-  // which never uses the proxy, was fetched.
-  const Outcome outcome = run({"--json", "-x", "127.0.0.1:" + std::to_string(free_loopback_port()), "q"});
-  EXPECT_EQ(outcome.status, kExitFetched);
+  // which never uses the proxy, was fetched; the run says the proxy failed rather than "no words".
+  const std::string proxy = "127.0.0.1:" + std::to_string(free_loopback_port());
+  const Outcome outcome = run({"--json", "-x", proxy, "q"});
+  EXPECT_EQ(outcome.status, kExitFailed);
   EXPECT_THAT(outcome.out, HasSubstr("\"words\": [], \"result\": \"\", \"fetched\": true, \"links\": 1"));
+  EXPECT_THAT(outcome.out, HasSubstr("\"status\": \"proxy_failed\""));
+  EXPECT_THAT(outcome.err,
+              HasSubstr("TEXT 1: proxy_failed: the proxy " + proxy + " failed for all 1 question pages"));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(CliOptions, HelpGoesToStandardOutput) {
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(run_cli({"--help"}, in, out, err), kExitFetched);
+  EXPECT_EQ(run_cli({"--help"}, in, out, err), kExitOk);
   EXPECT_THAT(out.str(), HasSubstr("usage: lexomir-cli"));
   EXPECT_EQ(err.str(), "");
 }

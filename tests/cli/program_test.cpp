@@ -111,12 +111,14 @@ TEST(Program, GbkBatchOnStandardInputAsJson) {
   const ProgramOutcome outcome =
       run_program({"--host", server.host_port(), "--encoding", "gbk", "--json"}, "\xB9\xC9\nst\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  // Standard error is no terminal here: no progress bar.
-  EXPECT_EQ(outcome.err, "");
+  // Standard error is no terminal here: no progress bar, only the batch's summary.
+  EXPECT_EQ(outcome.err, "lexomir-cli: 2 questions: 2 ok, 0 no results, 0 blocked, 0 failed\n");
   const std::string line_end =
       "\"words\": [\"\xE8\x82\xA1\xE7\xA5\xA8\", \"st\"], \"result\": "
       "\"\xE8\x82\xA1\xE7\xA5\xA8\xEF\xBC\x9Bst\xEF\xBC\x9B\", "
-      "\"fetched\": true, \"links\": 1, \"timeouts\": 0}\n";
+      "\"fetched\": true, \"links\": 1, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\", \"pages\": "
+      "[{\"url\": \"" +
+      server.url("/question/1.html") + "\", \"status\": \"ok\", \"keywords\": 2, \"reason\": \"\"}]}\n";
   EXPECT_EQ(outcome.out,
             "{\"question\": \"\xE8\x82\xA1\", " + line_end + "{\"question\": \"st\", " + line_end);
 }

@@ -138,12 +138,15 @@ TEST_F(HighlightMethodTest, UnreachableServiceLeavesAnEmptyResultAndAnIdleButton
   EXPECT_TRUE(window.ended_idle());
 }
 
-TEST_F(HighlightMethodTest, ErrorPageIsSearchedLikeAnyOther) {
+// An error page's fragments are the server's words, not the question's.
+TEST_F(HighlightMethodTest, ErrorPageGivesNoWords) {
   ScriptedResponse missing = ScriptedResponse::ok("<em>gone</em>");
   missing.status_line = "HTTP/1.1 404 Not Found";
   server.route_prefix("/search?", missing);
-  run_highlight_method(window, service);
-  EXPECT_EQ(window.result, entries({"gone"}));
+  const RunReport report = run_highlight_method(window, service);
+  EXPECT_EQ(window.result, "");
+  EXPECT_EQ(report.verdict, Verdict::kHttpError);
+  EXPECT_EQ(report.reason, "the search page came with HTTP 404");
 }
 
 }  // namespace

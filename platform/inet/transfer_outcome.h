@@ -1,0 +1,43 @@
+#pragma once
+// What happened to one transfer, reported beside its result so that a failure never looks like an empty
+// page. The result itself (the body) stays whatever the caller's rules make of it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lexomir::platform {
+
+enum class TransferFailure {
+  kNone,
+  kNotSent,  // the caller refused the request before anything went out
+  kHostNotResolved,
+  kConnectionRefused,
+  kConnectTimedOut,
+  kIdleTimedOut,  // nothing arrived for the idle limit
+  kDeadline,      // the whole transfer took longer than it may
+  kTooLarge,      // the body passed the byte cap; reading stopped there
+  kProxyNotResolved,
+  kProxyRefused,
+  kProxyFailed,  // the proxy text cannot be used, or the proxy broke the exchange off
+  kBrokenOff,    // the connection ended before the response was complete
+  kTooManyRedirects,
+  kCancelled,
+  kOther,
+};
+
+struct TransferOutcome {
+  TransferFailure failure = TransferFailure::kNone;
+  std::string detail;                  // the library's own words for a failure, for the curious
+  int status = 0;                      // the last response's HTTP status; 0 when no response came
+  std::vector<std::string> redirects;  // the Location of every redirect that was followed, in order
+  std::uint64_t bytes_received = 0;    // body bytes, also those past a cap
+  bool through_proxy = false;
+
+  bool responded() const { return status != 0; }
+  bool success_status() const { return status >= 200 && status < 300; }
+};
+
+// A few plain words for a failure: "connection refused", "host not found", "timed out", ...
+const char* failure_words(TransferFailure failure);
+
+}  // namespace lexomir::platform

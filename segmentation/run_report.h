@@ -1,0 +1,56 @@
+#pragma once
+// What a run saw and how it ended. The result box keeps exactly what the methods put there; this travels
+// beside it so that a failure never reads as "no words". The window shows it as a hint, lexomir-cli prints
+// it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/inet/transfer_outcome.h"
+#include "text/text.h"
+
+namespace lexomir {
+
+enum class Verdict {
+  kOk,           // at least one word
+  kNoResults,    // the page came whole and holds nothing to take
+  kBlocked,      // the service answered with a person check, or sent the user to one
+  kHttpError,    // the search page came with a status of 400 or more
+  kUnreachable,  // no search page (or none of the question pages, when they go direct)
+  kNotSent,      // the question is too long for the request path
+  kProxyFailed,  // every question page failed through the proxy
+};
+
+enum class PageStatus { kOk, kNoKeywords, kTimedOut, kProxyFailed, kHttpError, kUnreachable };
+
+// The words lexomir-cli prints: "ok", "no_results", "blocked", ...
+std::string_view verdict_name(Verdict verdict);
+std::string_view page_status_name(PageStatus status);
+// Whether a question with this verdict was answered truthfully (its words, or none because there are none).
+bool verdict_answered(Verdict verdict);
+
+// One question page of the keyword method.
+struct PageReport {
+  Text url;  // as requested, "http://" put in front where the link had no scheme
+  PageStatus status = PageStatus::kNoKeywords;
+  int keywords = 0;    // items of its keywords text
+  TextArray words;     // those items, in order, appended or not
+  std::string reason;  // empty when ok or no_keywords
+};
+
+struct RunReport {
+  Verdict verdict = Verdict::kNoResults;
+  std::string reason;                // one plain sentence; empty when ok
+  platform::TransferOutcome search;  // the search page's fetch
+  std::string host;                  // whom the search page was asked of
+
+  bool page_fetched = false;  // the search page text was not empty
+  int fragments = 0;          // highlighted fragments found
+  int links = 0;              // question links found
+  int links_done = 0;         // question pages requested
+  int timeouts = 0;           // question pages that timed out
+  int words_appended = 0;
+  std::vector<PageReport> pages;
+};
+
+}  // namespace lexomir

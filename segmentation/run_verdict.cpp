@@ -1,0 +1,195 @@
+#include "segmentation/run_verdict.h"
+
+#include <algorithm>
+#include <string>
+
+#include "segmentation/verification_markers.h"
+
+namespace lexomir {
+
+using platform::TransferFailure;
+using platform::TransferOutcome;
+
+std::string_view verdict_name(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kOk:
+      return "ok";
+    case Verdict::kNoResults:
+      return "no_results";
+    case Verdict::kBlocked:
+      return "blocked";
+    case Verdict::kHttpError:
+      return "http_error";
+    case Verdict::kUnreachable:
+      return "unreachable";
+    case Verdict::kNotSent:
+      return "not_sent";
+    case Verdict::kProxyFailed:
+      return "proxy_failed";
+  }
+  return "unreachable";
+}
+
+std::string_view page_status_name(PageStatus status) {
+  switch (status) {
+    case PageStatus::kOk:
+      return "ok";
+    case PageStatus::kNoKeywords:
+      return "no_keywords";
+    case PageStatus::kTimedOut:
+      return "timed_out";
+    case PageStatus::kProxyFailed:
+      return "proxy_failed";
+    case PageStatus::kHttpError:
+      return "http_error";
+    case PageStatus::kUnreachable:
+      return "unreachable";
+  }
+  return "unreachable";
+}
+
+bool verdict_answered(Verdict verdict) { return verdict == Verdict::kOk || verdict == Verdict::kNoResults; }
+
+namespace {
+
+std::string failure_sentence(const TransferOutcome& outcome, const SearchService& service) {
+  std::string words = platform::failure_words(outcome.failure);
+  if (outcome.failure == TransferFailure::kDeadline) {
+    words += " after " + std::to_string(service.page_limits.deadline.count() / 1000) + " s";
+  } else if (outcome.failure == TransferFailure::kTooLarge) {
+    words += " of " + std::to_string(service.page_limits.max_bytes >> 20) + " MB";
+  } else if (outcome.failure == TransferFailure::kOther && !outcome.detail.empty()) {
+    words += " (" + outcome.detail + ")";
+  }
+  return words;
+}
+
+std::string status_text(int status) { return "HTTP " + std::to_string(status); }
+
+void set(RunReport& report, Verdict verdict, std::string reason) {
+  report.verdict = verdict;
+  report.reason = std::move(reason);
+}
+
+bool is_failed(PageStatus status) { return status != PageStatus::kOk && status != PageStatus::kNoKeywords; }
+
+}  // namespace
+
+bool search_page_usable(RunReport& report, const Text& page, const SearchService& service,
+                        std::size_t question_bytes) {
+  const TransferOutcome& outcome = report.search;
+  if (outcome.failure == TransferFailure::kNotSent) {
+    if (question_bytes > longest_question_bytes()) {
+      set(report, Verdict::kNotSent,
+          "the question is " + std::to_string(question_bytes) +
+              " bytes in GBK; the search address allows at most " + std::to_string(longest_question_bytes()));
+    } else {
+      set(report, Verdict::kNotSent, "the search page was not requested: " + outcome.detail);
+    }
+    return false;
+  }
+  if (const auto location = verification_redirect(outcome.redirects)) {
+    set(report, Verdict::kBlocked, "the service redirected to a verification page (" + *location + ")");
+    return false;
+  }
+  const bool broke_off_after_success =
+      outcome.failure == TransferFailure::kBrokenOff && outcome.success_status() && !page.empty();
+  if (outcome.failure != TransferFailure::kNone && !broke_off_after_success) {
+    set(report, Verdict::kUnreachable,
+        "could not fetch the search page from " + report.host + ": " + failure_sentence(outcome, service));
+    return false;
+  }
+  if (outcome.responded() && !outcome.success_status()) {
+    if (is_verification_page(page)) {
+      set(report, Verdict::kBlocked,
+          "the service answered with a verification page (" + status_text(outcome.status) + ")");
+    } else {
+      set(report, Verdict::kHttpError, "the search page came with " + status_text(outcome.status));
+    }
+    return false;
+  }
+  return true;
+}
+
+void judge_empty_search_page(RunReport& report, const Text& page, std::string_view nothing) {
+  if (report.search.failure == TransferFailure::kBrokenOff) {
+    set(report, Verdict::kUnreachable,
+        "the search page from " + report.host + " broke off midway and what came holds no " +
+            std::string(nothing));
+  } else if (is_verification_page(page)) {
+    set(report, Verdict::kBlocked, "the service answered with a verification page");
+  } else if (page.empty()) {
+    set(report, Verdict::kNoResults, "the search page was empty");
+  } else {
+    set(report, Verdict::kNoResults, "the search page holds no " + std::string(nothing));
+  }
+}
+
+void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool proxy_given) {
+  page.reason.clear();
+  switch (outcome.failure) {
+    case TransferFailure::kNone:
+      break;
+    case TransferFailure::kDeadline:
+      page.status = PageStatus::kTimedOut;
+      page.reason = outcome.detail.empty() ? "timed out" : "timed out: " + outcome.detail;
+      return;
+    case TransferFailure::kNotSent:
+      page.status = PageStatus::kHttpError;
+      page.reason = "bad link: " + outcome.detail;
+      return;
+    case TransferFailure::kTooLarge:
+      page.status = PageStatus::kUnreachable;
+      page.reason = platform::failure_words(outcome.failure);
+      return;
+    default:
+      // Through a proxy, every connection this end makes is the one to the proxy.
+      page.status = proxy_given ? PageStatus::kProxyFailed : PageStatus::kUnreachable;
+      page.reason = platform::failure_words(outcome.failure);
+      return;
+  }
+  const int status = outcome.status;
+  if (proxy_given && (status == 407 || status == 502 || status == 503 || status == 504)) {
+    page.status = PageStatus::kProxyFailed;
+    page.reason = "the proxy answered " + status_text(status);
+  } else if (outcome.responded() && !outcome.success_status()) {
+    page.status = PageStatus::kHttpError;
+    page.reason = "the page came with " + status_text(status);
+  } else {
+    page.status = page.keywords > 0 ? PageStatus::kOk : PageStatus::kNoKeywords;
+  }
+}
+
+void judge_keyword_run(RunReport& report, const Text& proxy) {
+  if (report.words_appended > 0) {
+    set(report, Verdict::kOk, "");
+    return;
+  }
+  const auto& pages = report.pages;
+  const auto failed =
+      std::count_if(pages.begin(), pages.end(), [](const PageReport& p) { return is_failed(p.status); });
+  const std::string count = std::to_string(pages.size());
+  if (!pages.empty() && static_cast<std::size_t>(failed) == pages.size()) {
+    const std::string first = pages.front().reason;
+    const bool all_proxy = std::all_of(pages.begin(), pages.end(), [](const PageReport& p) {
+      return p.status == PageStatus::kProxyFailed || p.status == PageStatus::kTimedOut;
+    });
+    const bool all_http = std::all_of(pages.begin(), pages.end(),
+                                      [](const PageReport& p) { return p.status == PageStatus::kHttpError; });
+    if (all_proxy && !proxy.empty()) {
+      set(report, Verdict::kProxyFailed,
+          "the proxy " + proxy + " failed for all " + count + " question pages (" + first + ")");
+    } else if (all_http) {
+      set(report, Verdict::kHttpError, "all " + count + " question pages failed (" + first + ")");
+    } else {
+      set(report, Verdict::kUnreachable,
+          "none of the " + count + " question pages could be fetched (" + first + ")");
+    }
+    return;
+  }
+  std::string reason = "the question pages hold no keywords";
+  if (failed > 0) reason += " (" + std::to_string(failed) + " of " + count + " could not be fetched)";
+  set(report, Verdict::kNoResults, reason);
+}
+
+}  // namespace lexomir

@@ -1,0 +1,28 @@
+#pragma once
+// How a run ends, decided from what the web layer saw and what the pages held. The methods call these at
+// the points where the silent rules would otherwise end a run with nothing to show for it.
+#include <cstddef>
+#include <string_view>
+
+#include "segmentation/run_report.h"
+#include "segmentation/search_service.h"
+
+namespace lexomir {
+
+// Before any word is taken from the search page (report.search filled in): false, with the verdict and its
+// reason in report, when the page must give no words: not sent, not fetched, a person check or a redirect
+// to one, an answer other than 2xx, a limit met.
+bool search_page_usable(RunReport& report, const Text& page, const SearchService& service,
+                        std::size_t question_bytes);
+
+// A usable search page that held nothing to take: no results, unless it is a check or it broke off.
+// nothing: what was missing, for the reason ("highlighted fragment", "question link").
+void judge_empty_search_page(RunReport& report, const Text& page, std::string_view nothing);
+
+// A question page's status from its transfer; proxy_given when it went through the proxy box's proxy.
+void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, bool proxy_given);
+
+// The keyword method's verdict once every link is done (the search page held at least one link).
+void judge_keyword_run(RunReport& report, const Text& proxy);
+
+}  // namespace lexomir
