@@ -457,6 +457,11 @@ class CurlInternet final : public Internet {
     request.outcome.status = request.has_response ? static_cast<int>(status) : 0;
     if (request.outcome.status == 0 && request.has_response) request.outcome.status = request.block_status;
     if (result != CURLE_OK || cancelled_) {
+      // A redirect whose target could not be reached was followed all the same: where it led counts.
+      if (request.following && request.block_status >= 300 && request.block_status < 400 &&
+          !request.block_location.empty()) {
+        request.outcome.redirects.push_back(request.block_location);
+      }
       curl_off_t connected_us = 0;
       curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected_us);
       const auto elapsed =

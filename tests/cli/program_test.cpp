@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/free_port.h"
@@ -55,7 +56,9 @@ std::string read_file(const std::string& path) {
   return out.str();
 }
 
-ProgramOutcome run_program(const std::vector<std::string>& args, const std::string& input = "") {
+// out_path: where standard output goes instead of a file of the folder (such as /dev/full).
+ProgramOutcome run_program(const std::vector<std::string>& args, const std::string& input = "",
+                           const std::string& out_path = "") {
   TempFolder folder;
   const std::string in_path = folder.file("in");
   std::ofstream(in_path, std::ios::binary) << input;
@@ -63,8 +66,8 @@ ProgramOutcome run_program(const std::vector<std::string>& args, const std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, folder.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  const std::string out_file = out_path.empty() ? folder.file("out") : out_path;
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, folder.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM};
@@ -81,7 +84,7 @@ ProgramOutcome run_program(const std::vector<std::string>& args, const std::stri
   int wait_status = 0;
   if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
     outcome.status = WEXITSTATUS(wait_status);
-  outcome.out = read_file(folder.file("out"));
+  if (out_path.empty()) outcome.out = read_file(folder.file("out"));
   outcome.err = read_file(folder.file("err"));
   return outcome;
 }
@@ -142,6 +145,126 @@ TEST(Program, ExitStatuses) {
   const ProgramOutcome help = run_program({"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith("usage: lexomir-cli"));
+}
+
+// What the exit status says of a batch, one row per way a question can end.
+struct ExitRow {
+  const char* name;
+  std::vector<std::string> args;  // after --host; the question comes last
+  std::function<void(LoopbackServer&)> arrange;
+  int status;
+  std::string err;  // words standard error holds ("" for nothing at all)
+};
+
+ScriptedResponse answered_with(const char* status_line, std::string body) {
+  ScriptedResponse response = ScriptedResponse::ok(std::move(body));
+  response.status_line = status_line;
+  return response;
+}
+
+const char* const kCheckPage = "<title>\xB0\xD9\xB6\xC8\xB0\xB2\xC8\xAB\xD1\xE9\xD6\xA4</title>";
+
+class ExitStatusTest : public ::testing::TestWithParam<ExitRow> {};
+
+TEST_P(ExitStatusTest, SaysHowTheBatchEnded) {
+  const ExitRow& row = GetParam();
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  row.arrange(server);
+  std::vector<std::string> args = {"--host", server.host_port()};
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  const ProgramOutcome outcome = run_program(args);
+  EXPECT_EQ(outcome.status, row.status) << outcome.err;
+  if (row.err.empty()) {
+    EXPECT_EQ(outcome.err, "");
+  } else {
+    EXPECT_THAT(outcome.err, HasSubstr(row.err));
+  }
+}
+
+const std::string kProxyNobodyListensAt = "127.0.0.1:" + std::to_string(free_loopback_port());
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExitStatusTest,
+    ::testing::Values(
+        ExitRow{"Ok",
+                {"-m", "highlight", "q"},
+                [](LoopbackServer& s) { s.set_default(ScriptedResponse::ok("<em>w</em>")); },
+                0,
+                ""},
+        ExitRow{"NoResults",
+                {"-m", "highlight", "q"},
+                [](LoopbackServer& s) { s.set_default(ScriptedResponse::ok("nothing")); },
+                0,
+                ""},
+        ExitRow{
+            "HttpError",
+            {"-m", "highlight", "q"},
+            [](LoopbackServer& s) { s.set_default(answered_with("HTTP/1.1 403 Forbidden", "<em>w</em>")); },
+            1,
+            "TEXT 1: http_error: the search page came with HTTP 403"},
+        ExitRow{"NotSent",
+                {"-m", "highlight", std::string(700, 'a')},
+                [](LoopbackServer&) {},
+                1,
+                "not_sent: the question is 700 bytes"},
+        ExitRow{"ProxyFailed",
+                {"-x", kProxyNobodyListensAt, "q"},
+                [](LoopbackServer& s) {
+                  s.route("/q",
+                          ScriptedResponse::ok("<meta name=\"keywords\" content=\"k\"/><meta name=\"d\">"));
+                  s.set_default(ScriptedResponse::ok(">  <a href=\"" + s.url("/q") + "\" "));
+                },
+                1,
+                "proxy_failed: the proxy " + kProxyNobodyListensAt},
+        ExitRow{"Blocked",
+                {"-m", "highlight", "q"},
+                [](LoopbackServer& s) { s.set_default(ScriptedResponse::ok(kCheckPage)); },
+                3,
+                "blocked: the service answered with a verification page"},
+        ExitRow{"BlockedWinsOverFailed",
+                {"-m", "highlight", "blocked", "fails"},
+                [](LoopbackServer& s) {
+                  s.route_prefix(std::string(kSearchPrefix) + "%62", ScriptedResponse::ok(kCheckPage));
+                  s.set_default(answered_with("HTTP/1.1 500 Oops", ""));
+                },
+                3,
+                "2 questions: 0 ok, 0 no results, 1 blocked, 1 failed"},
+        ExitRow{"UsageError", {"--colour"}, [](LoopbackServer&) {}, 2, "unknown option '--colour'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, StopsAfterThreeBlockedInARowAndSaysWhereToResume) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  server.set_default(ScriptedResponse::ok(kCheckPage));
+  const ProgramOutcome outcome =
+      run_program({"--host", server.host_port(), "-m", "highlight"}, "a\nb\nc\nd\ne\n");
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(server.request_count(), 3u);
+  EXPECT_EQ(outcome.out, "\n\n\n");
+  EXPECT_THAT(outcome.err, HasSubstr("stopped after 3 blocked questions in a row; wait before asking again, "
+                                     "and resume from line 4"));
+}
+
+TEST(Program, LostOutputIsAFailure) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  server.set_default(ScriptedResponse::ok("<em>w</em>"));
+  const ProgramOutcome full =
+      run_program({"--host", server.host_port(), "-m", "highlight", "q"}, "", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_THAT(full.err, HasSubstr("cannot write to standard output"));
+}
+
+TEST(Program, ControlCharactersReachTheTerminalAsEscapes) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  // ESC ] 0 ; ... BEL retitles a terminal; ESC [ 2 K erases its line.
+  server.set_default(ScriptedResponse::ok("<em>\x1b]0;PWNED\x07\x1b[2K\tx\x7f</em>"));
+  const ProgramOutcome plain = run_program({"--host", server.host_port(), "-m", "highlight", "q"});
+  EXPECT_EQ(plain.out, "\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F\xEF\xBC\x9B\n");
+  const ProgramOutcome json = run_program({"--host", server.host_port(), "-m", "highlight", "--json", "q"});
+  EXPECT_THAT(json.out, HasSubstr("\\u001B]0;PWNED\\u0007"));
 }
 
 }  // namespace

@@ -100,5 +100,31 @@ TEST_F(PageFetch, FollowsTheSystemsProxySetting) {
   EXPECT_TRUE(request.header("Via").has_value());
 }
 
+// Beside the body: the status, where the redirects led, how much came, and why nothing came.
+TEST_F(PageFetch, OutcomeSaysWhatHappened) {
+  server.route("/old", ScriptedResponse::redirect("/new"));
+  server.route("/new", ScriptedResponse::redirect(server.url("/newest"), "HTTP/1.1 301 Moved Permanently"));
+  ScriptedResponse gone = ScriptedResponse::ok("nothing here");
+  gone.status_line = "HTTP/1.1 410 Gone";
+  server.route("/newest", gone);
+  platform::TransferOutcome outcome;
+  EXPECT_EQ(page_fetch(server.url("/old"), {}, &outcome).data(), "nothing here");
+  EXPECT_EQ(outcome.failure, platform::TransferFailure::kNone);
+  EXPECT_EQ(outcome.status, 410);
+  EXPECT_THAT(outcome.redirects, ::testing::ElementsAre("/new", server.url("/newest")));
+  EXPECT_EQ(outcome.bytes_received, 12u);
+
+  EXPECT_TRUE(page_fetch(server.url("/?" + std::string(2046, 'a')), {}, &outcome).empty());
+  EXPECT_EQ(outcome.failure, platform::TransferFailure::kNotSent);
+  EXPECT_EQ(server.request_count(), 3u);
+
+  // A cap keeps the bytes that fit and says the page was too large.
+  server.route("/big", ScriptedResponse::ok(std::string(5000, 'b')));
+  PageFetchLimits small;
+  small.max_bytes = 1000;
+  EXPECT_EQ(page_fetch(server.url("/big"), small, &outcome).size(), 1000u);
+  EXPECT_EQ(outcome.failure, platform::TransferFailure::kTooLarge);
+}
+
 }  // namespace
 }  // namespace lexomir

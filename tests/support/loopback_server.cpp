@@ -136,6 +136,10 @@ void LoopbackServer::serve(UniqueFd client) {
           std::min(response.cut_body_after.value_or(response.body.size()), response.body.size());
       go_on = send_all(fd, stop_fd, response.head()) == IoResult::ok &&
               send_all(fd, stop_fd, std::string_view(response.body).substr(0, body_bytes)) == IoResult::ok;
+      while (go_on && !response.endless_piece.empty()) {
+        go_on = (response.trickle.count() <= 0 || pause(stop_fd, response.trickle) == IoResult::ok) &&
+                send_all(fd, stop_fd, response.endless_piece) == IoResult::ok;
+      }
     }
     if (go_on) close_gently(fd, stop_fd);
   }

@@ -82,6 +82,10 @@ struct ScriptedResponse {
   bool never_answer = false;           // hold the connection until the client leaves or the server stops
   // Send only this many body bytes after a head that announces the whole body, then close.
   std::optional<std::size_t> cut_body_after;
+  // After the body, send this again and again until the client leaves or the server stops, waiting
+  // `trickle` before each piece: an endless or a trickling body (give no Content-Length with it).
+  std::string endless_piece;
+  std::chrono::milliseconds trickle{0};
 
   static ScriptedResponse ok(std::string body, std::string content_type = "text/html");
   // A redirect to location; status_line such as "HTTP/1.1 301 Moved Permanently" for another code.

@@ -118,17 +118,20 @@ TEST(TimedRequest, ServerThatNeverAnswersTimesOutAndTheWorkerIsGivenUp) {
 
   Text url = server.url("/slow");
   Text headers = "untouched";
+  platform::TransferOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
   const Bytes result = timed_request(url, with([&](TimedRequestOptions& o) {
                                        o.timeout_seconds = 1;
                                        o.returned_headers = &headers;
                                        o.result_type = 2;
+                                       o.outcome = &outcome;
                                      }));
   const auto waited = std::chrono::steady_clock::now() - start;
   set_process_events_hook(nullptr);
 
   EXPECT_EQ(result, Bytes(kTimeoutMessage));
   EXPECT_EQ(headers, "untouched");
+  EXPECT_EQ(outcome.failure, platform::TransferFailure::kDeadline);
   EXPECT_GE(waited, 1s);
   EXPECT_GT(g_events_processed, 1) << "the caller's events flow while it waits";
   ASSERT_TRUE(server.wait_for_requests(1));
