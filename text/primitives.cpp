@@ -107,10 +107,15 @@ std::size_t decimal_prefix(const std::string& s) {
 
 }  // namespace
 
-int text_length(const Text& text) {
-  return text.size() > std::size_t(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                    : int(text.size());
-}
+namespace {
+
+// Positions and lengths are 32-bit: a text longer than they can count is refused, never cut short, since
+// a clamped length would put later cuts in the middle of a character.
+bool countable(const Text& text) { return text.size() <= std::size_t(std::numeric_limits<int>::max()); }
+
+}  // namespace
+
+int text_length(const Text& text) { return countable(text) ? int(text.size()) : -1; }
 
 bool texts_equal(const Text& a, const Text& b) { return a == b; }
 
@@ -138,6 +143,7 @@ int compare_texts(const Text& a, const Text& b, bool exact_case) {
 }
 
 int search(const Text& text, const Text& sought, std::optional<int> start, bool ignore_case) {
+  if (!countable(text)) return -1;
   const std::size_t from = start_offset(start);
   if (sought.empty()) return from < text.size() ? 1 : -1;
   const std::size_t at = find_from(text, sought, from, ignore_case);

@@ -8,6 +8,7 @@
 
 namespace lexomir {
 
+// -1 for a text longer than a 32-bit count: such a text is refused by every position-giving primitive.
 int text_length(const Text& text);
 
 // Letter case counts; compare_texts ignores ASCII case unless exact_case.
