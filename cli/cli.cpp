@@ -9,6 +9,7 @@
 #include "cli/json.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
+#include "lexomir/version.h"
 #include "segmentation/methods.h"
 #include "text/codepage.h"
 
@@ -134,6 +135,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   const CliOptions& options = parsed.options;
   if (options.help) {
     out << kUsage;
+    return kExitFetched;
+  }
+  if (options.version) {
+    out << "lexomir-cli " << kVersion << "\n";
     return kExitFetched;
   }
 

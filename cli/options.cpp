@@ -17,6 +17,7 @@ const char kUsage[] =
     "      --json              one JSON object per question instead, always in UTF-8\n"
     "  -q, --quiet             no progress bar and no diagnostics on standard error\n"
     "  -h, --help              this text\n"
+    "      --version           the program's version\n"
     "Exit status: 0 when every search page was fetched, 1 when one could not be, 2 for a usage error or a\n"
     "line of standard input that is not text in the chosen encoding (it is answered with an empty line).\n";
 
@@ -84,6 +85,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else {
       std::string name = arg;
       std::optional<std::string> value;
