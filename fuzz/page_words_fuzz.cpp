@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = lexomir::batch_extract(page, "<em>", "</em>", words);
   if (count != static_cast<int>(words.size())) std::abort();
 
-  lexomir::ConsoleWindow console;
+  // One console window for every input, as lexomir-cli keeps one for a whole batch and each run begins by
+  // setting its result; now and then the box already holds something, as the user may leave it.
+  static lexomir::ConsoleWindow console;
   PlainWindow plain;
-  // Also a box that already holds something, as a second press of the button finds it.
-  if (size % 3 == 0 && !words.empty()) {
-    console.set_result_text(words.back());
-    plain.set_result_text(words.back());
-  }
+  const lexomir::Text initial = size % 3 == 0 && !words.empty() ? words.back() : lexomir::Text();
+  console.set_result_text(initial);
+  plain.set_result_text(initial);
   lexomir::TextArray appended;
   for (const lexomir::Text& word : words) {
     const bool by_console = lexomir::append_if_new(console, word);
