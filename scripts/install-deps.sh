@@ -44,10 +44,10 @@ install-deps: this system has no apt, so nothing was installed.
 Install these with your system's package manager (Debian 12 names; others name them alike):
   ${packages[*]}
 Then build by hand, without make's dependency step:
-  cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DLEXOMIR_BUILD_TESTS=OFF -DLEXOMIR_BUILD_BENCH=OFF
-  cmake --build build/run -j
-  build/run/app/lexomir          # the window; build/run/cli/lexomir-cli for the terminal
-  cmake --install build/run      # optional: into /usr/local (--prefix DIR for elsewhere)
+  cmake -S . -B build/manual -DCMAKE_BUILD_TYPE=Release -DLEXOMIR_BUILD_TESTS=OFF -DLEXOMIR_BUILD_BENCH=OFF
+  cmake --build build/manual -j
+  build/manual/app/lexomir       # the window; build/manual/cli/lexomir-cli for the terminal
+  cmake --install build/manual   # optional: into /usr/local (--prefix DIR for elsewhere)
 EOF
   exit 1
 fi
