@@ -1,14 +1,20 @@
 # Thin wrapper over the CMake presets, so that two commands do everything on a fresh Debian 12 machine.
+#   make run      the window program, built with only what it needs (build/run/)
+#   make test     every test (build/dev/, or build/ci/ when CI is set)
+#   make install  the programs and their desktop files into PREFIX (default /usr/local), under DESTDIR if set
+#   make package  a .deb in build/package/
 PRESET ?= $(if $(CI),ci,dev)
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean
+.PHONY: all deps configure build run test test-asan bench fuzz install package format clean
 
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
@@ -16,8 +22,12 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	./build/$(PRESET)/app/lexomir
+# No tests, benchmarks or their packages: only the two programs.
+run:
+	@bash scripts/install-deps.sh run
+	@cmake --preset run >/dev/null
+	cmake --build --preset run -j $(JOBS)
+	./build/run/app/lexomir
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
@@ -33,6 +43,20 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run-all.sh build/fuzz $(FUZZ_SECONDS)
+
+install:
+	@bash scripts/install-deps.sh run
+	@cmake --preset run >/dev/null
+	cmake --build --preset run -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(PREFIX)"
+
+# The release build with the Makefile generator, as Debian's tools build, then CPack's .deb.
+package:
+	@bash scripts/install-deps.sh package
+	@cmake --preset package >/dev/null
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls -1 build/package/*.deb
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,6 @@
 #pragma once
-// Decodes a JPEG with libjpeg into an image the widgets can paint. A broken file gives a null image,
-// never an exit: libjpeg's own error handler would end the process.
+// Decodes the banner's JPEG with Qt's own image reader (its JPEG plug-in sits on libjpeg-turbo). A broken
+// file gives a null image.
 #include <QByteArray>
 #include <QImage>
 

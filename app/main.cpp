@@ -3,11 +3,20 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/method_runner.h"
 #include "app/startup.h"
+#include "lexomir/version.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before Qt starts, so it works without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("lexomir %s\n", lexomir::kVersion);
+      return 0;
+    }
+  }
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Lexomir"));
   const lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();

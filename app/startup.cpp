@@ -9,6 +9,7 @@
 #include "app/carried_files.h"
 #include "app/file_writing.h"
 #include "app/main_window.h"
+#include "app/startup_folders.h"
 #include "text/process_events.h"
 
 namespace lexomir::ui {
@@ -37,9 +38,11 @@ StartupConfig config_from_system() {
   if (qEnvironmentVariableIsSet("LEXOMIR_TEMP_DIR")) {
     config.folders.temp_dir = qgetenv("LEXOMIR_TEMP_DIR").toStdString();
   } else {
-    QString temp_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (temp_dir.isEmpty()) temp_dir = QDir::tempPath();
-    config.folders.temp_dir = local_path(temp_dir);
+    // Qt gives the runtime folder only after checking that it is the user's own; without one, the shared
+    // temporary folder is no place for a file that another user could put there first.
+    const QString runtime_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    config.folders.temp_dir =
+        runtime_dir.isEmpty() ? private_folder_in(local_path(QDir::tempPath())) : local_path(runtime_dir);
   }
 
   const QByteArray host = qgetenv("LEXOMIR_SEARCH_HOST");

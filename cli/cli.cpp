@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_text.h"
+#include "lexomir/version.h"
 #include "segmentation/methods.h"
 #include "text/codepage.h"
 
@@ -209,6 +210,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   const CliOptions& options = parsed.options;
   if (options.help) {
     out << kUsage << std::flush;
+    return out ? kExitOk : output_lost(err);
+  }
+  if (options.version) {
+    out << "lexomir-cli " << kVersion << "\n" << std::flush;
     return out ? kExitOk : output_lost(err);
   }
 

@@ -17,6 +17,7 @@ const char kUsage[] =
     "      --json              one JSON object per question instead, always in UTF-8\n"
     "  -q, --quiet             no progress bar and no diagnostics on standard error\n"
     "  -h, --help              this text\n"
+    "      --version           the program's version\n"
     "With --json each object also says how the question ended: \"status\" (ok, no_results, blocked,\n"
     "http_error, unreachable, not_sent, proxy_failed), \"reason\" and, for keywords, \"pages\".\n"
     "Exit status:\n"
@@ -93,6 +94,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.quiet = true;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else {
       std::string name = arg;
       std::optional<std::string> value;

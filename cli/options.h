@@ -17,6 +17,7 @@ struct CliOptions {
   bool json = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> texts;  // one question each; none means standard input, one per line
 };
 

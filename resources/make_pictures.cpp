@@ -1,7 +1,9 @@
-// Draws the banner (464 x 72 JPEG) and the icon (64 x 64 PNG) that the program carries. Run once by hand
-// when the pictures change; the results are kept beside this file:
+// Draws the banner (464 x 72 JPEG) and the icon in the sizes a desktop's icon theme looks for
+// (icons/NxN/lexomir.png; the program carries the 64 x 64 one). Run once by hand when the pictures change;
+// the results are kept beside this file:
 //   g++ -std=c++20 -fPIC make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_pictures
 //   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources/
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -72,23 +74,32 @@ QImage banner() {
   return image;
 }
 
-QImage icon() {
-  QImage image(64, 64, QImage::Format_ARGB32);
+// Drawn at each size rather than scaled, so the small ones stay sharp.
+QImage icon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  draw_mark(painter, QRectF(2, 2, 60, 60), QColor(24, 110, 170), Qt::white);
+  const qreal margin = size / 32.0;
+  draw_mark(painter, QRectF(margin, margin, size - 2 * margin, size - 2 * margin), QColor(24, 110, 170),
+            Qt::white);
   return image;
 }
+
+constexpr int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QGuiApplication application(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  const bool ok = banner().save(folder + QStringLiteral("/banner.jpg"), "JPEG", 92) &&
-                  icon().save(folder + QStringLiteral("/lexomir.png"), "PNG");
+  bool ok = banner().save(folder + QStringLiteral("/banner.jpg"), "JPEG", 92);
+  for (const int size : kThemeSizes) {
+    const QString theme_folder = folder + QStringLiteral("/icons/%1x%1").arg(size);
+    ok = ok && QDir().mkpath(theme_folder) &&
+         icon(size).save(theme_folder + QStringLiteral("/lexomir.png"), "PNG");
+  }
   if (!ok) std::fprintf(stderr, "make_pictures: could not write the pictures\n");
   return ok ? 0 : 1;
 }

@@ -28,12 +28,18 @@ class FileDescriptor {
 };
 
 // The skin file lives in a folder that may be shared with other users: a link, a pipe or a device planted
-// at its path must neither redirect the read nor block or exhaust the program.
+// at its path must neither redirect the read nor block or exhaust the program. Nor is a file read that
+// someone else owns or may write: it could say anything, and a skin restyles every button of the program.
+bool is_ours_alone(const struct stat& status) {
+  return status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 QByteArray read_skin_file(const char* path) {
   const FileDescriptor file(::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return {};
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestSkin)
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !is_ours_alone(status) ||
+      status.st_size > kLargestSkin)
     return {};
   QByteArray bytes(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
   qsizetype done = 0;

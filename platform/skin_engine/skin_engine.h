@@ -4,7 +4,7 @@
 
 extern "C" {
 
-// Returns 0 when the skin was applied, -1 when the file could not be read or is no skin. The second text
-// is accepted and ignored.
+// Returns 0 when the skin was applied, -1 when the file could not be read, is no skin, or is not the
+// user's alone (owned by someone else, or writable by others). The second text is accepted and ignored.
 int SkinH_AttachEx(const char* skin_path, const char* password);
 }

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
+#include <curl/curl.h>
 
 #include "app/carried_files.h"
 #include "app/startup.h"
@@ -24,10 +24,10 @@ bool write_file(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// A real library without the entry: the JPEG decoder the window links anyway.
+// A real library without the entry: the HTTP library the program links anyway.
 QString library_without_the_entry() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&jpeg_std_error), &info) || !info.dli_fname) return {};
+  if (!dladdr(reinterpret_cast<void*>(&curl_version), &info) || !info.dli_fname) return {};
   return QString::fromLocal8Bit(info.dli_fname);
 }
 

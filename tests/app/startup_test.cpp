@@ -1,5 +1,6 @@
 // Start-up against temporary folders: what it writes where, what it leaves alone, which skin it applies
 // and the exit code when the window closes.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
@@ -8,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "app/carried_files.h"
 #include "app/startup.h"
+#include "app/startup_folders.h"
 #include "app_test_support.h"
 
 using namespace lexomir;
@@ -30,6 +33,51 @@ bool write_file(const std::string& path, const QByteArray& bytes) {
 
 QString sheet_of(const QByteArray& skin) { return QString::fromUtf8(skin.mid(6)); }
 
+// Another user's id, for files this one must not trust. Only root can give a file away; elsewhere the cases
+// that need it are skipped.
+std::optional<uid_t> someone_else() {
+  if (::geteuid() != 0) return std::nullopt;
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? std::optional<uid_t>(nobody->pw_uid) : std::nullopt;
+}
+
+bool give_away(const std::string& path) {
+  const auto other = someone_else();
+  return other && ::lchown(path.c_str(), *other, static_cast<gid_t>(-1)) == 0;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ScopedEnvironment(const char* name, std::nullptr_t)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qunsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
 void close_all_windows_soon(int ms) {
   QTimer::singleShot(ms, [] {
     for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
@@ -42,6 +90,9 @@ class StartupTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Files written by the tests must not come out writable by others under a lax umask.
+  void initTestCase() { ::umask(022); }
+
   void init() {
     qApp->setStyleSheet({});
     program_ = std::make_unique<QTemporaryDir>();
@@ -173,6 +224,110 @@ class StartupTest : public QObject {
     }
     QCOMPARE(engine.attach(real, ""), ui::EngineStatus::ok);
     QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(23)));
+  }
+
+  // A skin that is not the user's alone could say anything ("PAY HERE" on every button): it is not read.
+  void the_engine_reads_only_a_skin_file_of_the_users_own_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("writable by the group") << QStringLiteral("chmod 0664");
+    QTest::newRow("writable by others") << QStringLiteral("chmod 0646");
+    QTest::newRow("owned by someone else") << QStringLiteral("chown nobody");
+  }
+  void the_engine_reads_only_a_skin_file_of_the_users_own() {
+    QFETCH(QString, change);
+    ui::install_engine(folders_.engine_dir);
+    ui::EngineLoader engine(ui::engine_candidates(folders_));
+    const std::string path = ui::skin_file_path(folders_.temp_dir);
+    QVERIFY(write_file(path, ui::skin_bytes(23)));
+    if (change == "chown nobody") {
+      if (!give_away(path)) QSKIP("only root can give a file to another user");
+    } else {
+      QCOMPARE(::chmod(path.c_str(), change.endsWith("0664") ? 0664 : 0646), 0);
+    }
+    QCOMPARE(engine.attach(path, ""), ui::EngineStatus::ok);
+    QCOMPARE(engine.calls(), 1);
+    QCOMPARE(qApp->styleSheet(), QString());
+  }
+
+  // Whatever already holds the name in the shared folder, the folder handed back is this user's alone.
+  void a_private_folder_of_our_own_in_the_shared_folder_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("fixed_name");
+    QTest::newRow("nothing there") << QString() << true;
+    QTest::newRow("our own folder, open to others") << QStringLiteral("folder 0755") << true;
+    QTest::newRow("a link to a folder of ours") << QStringLiteral("link") << false;
+    QTest::newRow("a plain file") << QStringLiteral("file") << false;
+    QTest::newRow("another user's folder") << QStringLiteral("foreign folder") << false;
+  }
+  void a_private_folder_of_our_own_in_the_shared_folder() {
+    QFETCH(QString, planted);
+    QFETCH(bool, fixed_name);
+    const std::string shared = temp_->path().toStdString();
+    const std::string fixed = shared + "/lexomir-" + std::to_string(::geteuid());
+    const std::string elsewhere = engine_->path().toStdString();
+    if (planted == "folder 0755") {
+      QCOMPARE(::mkdir(fixed.c_str(), 0755), 0);
+    } else if (planted == "link") {
+      QCOMPARE(::symlink(elsewhere.c_str(), fixed.c_str()), 0);
+    } else if (planted == "file") {
+      QVERIFY(write_file(fixed, "planted"));
+    } else if (planted == "foreign folder") {
+      QCOMPARE(::mkdir(fixed.c_str(), 0700), 0);
+      if (!give_away(fixed)) QSKIP("only root can give a folder to another user");
+    }
+    const mode_t elsewhere_mode = mode_of(elsewhere);
+
+    const std::string folder = ui::private_folder_in(shared);
+    QVERIFY(!folder.empty());
+    QCOMPARE(folder == fixed, fixed_name);
+    QVERIFY(folder.rfind(fixed, 0) == 0);
+    QVERIFY(ui::is_private_folder(folder));
+    QCOMPARE(mode_of(folder), mode_t{0700});
+    QCOMPARE(mode_of(elsewhere), elsewhere_mode);                   // a link's target is not narrowed
+    QCOMPARE(ui::private_folder_in(shared) == folder, fixed_name);  // the fixed name is found again
+  }
+
+  // The planted skin: no runtime folder, the runtime folder's usual name held by another user, and their
+  // skin in the shared folder. The program writes and applies its own skin in a folder of its own.
+  void without_a_runtime_folder_a_planted_skin_is_not_applied() {
+    const std::string shared = temp_->path().toStdString();
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    const std::string runtime = shared + "/runtime-" + user->pw_name;
+    const std::string planted_skin = shared + "/" + ui::kSkinFileName;
+    QVERIFY(
+        write_file(planted_skin, QByteArray(".SHE\0\3", 6) + "QPushButton { qproperty-text: 'PAY HERE'; }"));
+    if (someone_else()) {
+      // As another user would leave them: a runtime folder Qt refuses, a skin this user cannot replace.
+      QCOMPARE(::mkdir(runtime.c_str(), 0700), 0);
+      QVERIFY(give_away(runtime) && give_away(planted_skin));
+      QCOMPARE(::chmod(shared.c_str(), 01777), 0);
+    } else {
+      QVERIFY(write_file(runtime, "not a folder"));  // Qt refuses it all the same
+    }
+    ui::StartupConfig config;
+    {
+      const ScopedEnvironment no_runtime("XDG_RUNTIME_DIR", nullptr);
+      const ScopedEnvironment no_hook("LEXOMIR_TEMP_DIR", nullptr);
+      const ScopedEnvironment tmpdir("TMPDIR", QByteArray::fromStdString(shared));
+      config = ui::config_from_system();
+    }
+    const std::string own = shared + "/lexomir-" + std::to_string(::geteuid());
+    QCOMPARE(config.folders.temp_dir, own);
+    QVERIFY(ui::is_private_folder(own));
+
+    config.folders.program_dir = folders_.program_dir;
+    config.folders.engine_dir = folders_.engine_dir;
+    ui::EngineLoader engine(ui::engine_candidates(config.folders));
+    QCOMPARE(ui::on_window_created(config.folders, engine), ui::EngineStatus::ok);
+    QCOMPARE(read_file(ui::skin_file_path(own)), ui::skin_bytes(23));
+    QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(23)));
+    // And had it been asked to, the engine would not have read the planted one either.
+    if (someone_else()) {
+      qApp->setStyleSheet({});
+      QCOMPARE(engine.attach(planted_skin, ""), ui::EngineStatus::ok);
+      QCOMPARE(qApp->styleSheet(), QString());
+    }
   }
 
   // The skin dresses the boxes but keeps a selection out of sight in a box without the focus: a text box

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "lexomir/version.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 
@@ -145,6 +146,10 @@ TEST(Program, ExitStatuses) {
   const ProgramOutcome help = run_program({"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith("usage: lexomir-cli"));
+
+  const ProgramOutcome version = run_program({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("lexomir-cli ") + kVersion + "\n");
 }
 
 // What the exit status says of a batch, one row per way a question can end.
