@@ -1,19 +1,25 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <unordered_map>
 
-#include "cli/console_window.h"
-#include "cli/encoding.h"
-#include "cli/json.h"
+#include "cli/answer_writer.h"
+#include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
-#include "cli/terminal_text.h"
+#include "cli/proxy_pool.h"
+#include "cli/question_source.h"
 #include "lexomir/version.h"
-#include "segmentation/methods.h"
 #include "text/codepage.h"
 
 namespace lexomir {
@@ -21,268 +27,185 @@ namespace lexomir {
 namespace {
 
 constexpr char kProgram[] = "lexomir-cli: ";
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-// Asking on after this many checks in a row only deepens the block.
-constexpr int kBlockedInARowLimit = 3;
-
-// How the questions of one batch ended, for the summary and the exit status.
-struct Tally {
-  int ok = 0;
-  int no_results = 0;
-  int blocked = 0;
-  int failed = 0;
-  int unreadable = 0;
-  int blocked_in_a_row = 0;
-
-  void count(Verdict verdict) {
-    blocked_in_a_row = verdict == Verdict::kBlocked ? blocked_in_a_row + 1 : 0;
-    switch (verdict) {
-      case Verdict::kOk:
-        ++ok;
-        break;
-      case Verdict::kNoResults:
-        ++no_results;
-        break;
-      case Verdict::kBlocked:
-        ++blocked;
-        break;
-      default:
-        ++failed;
-    }
-  }
-  int questions() const { return ok + no_results + blocked + failed + unreadable; }
-  int exit_status() const {
-    if (blocked > 0) return kExitBlocked;
-    if (failed > 0) return kExitFailed;
-    if (unreadable > 0) return kExitUsage;
-    return kExitOk;
-  }
-};
-
-class Session {
- public:
-  Session(const CliOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal)
-      : options_(options), out_(out), err_(err), show_progress_(err_is_terminal && !options.quiet) {
-    service_.host = options.host;
-  }
-
-  // The question or the proxy as the core wants it, or nothing when it is not valid in the chosen encoding.
-  // A character that GBK cannot hold is sent as the converter leaves it; say so, since the answer then
-  // belongs to a slightly different question.
-  std::optional<Text> to_core(const std::string& input, const std::string& what) const {
-    if (input.find('\0') != std::string::npos) return std::nullopt;
-    if (options_.encoding == TerminalEncoding::kGbk) {
-      if (!is_valid_gbk(input)) return std::nullopt;
-      return input;
-    }
-    if (!is_valid_utf8(input)) return std::nullopt;
-    Text gbk = utf8_to_gbk(input);
-    if (!options_.quiet && gbk_to_utf8(gbk) != input) {
-      err_ << kProgram << what << " holds characters that GBK cannot hold; they were replaced or left out\n";
-    }
-    return gbk;
-  }
-
-  void set_proxy(const Text& proxy) { window_.set_proxy(proxy); }
-
-  // Runs one question, prints its line and says on standard error when it was not answered.
-  Verdict run(const Text& question, const std::string& where) {
-    window_.set_question(question);
-    RunReport report;
-    if (options_.method == CliMethod::kHighlight) {
-      report = run_highlight_method(window_, service_);
-    } else {
-      ProgressBar bar(err_);
-      MethodHooks hooks;
-      if (show_progress_) hooks.on_link_done = [&bar](int done, int total) { bar.show(done, total); };
-      report = run_keyword_method(window_, service_, hooks);
-    }
-    if (options_.json) {
-      print_json(question, report);
-    } else {
-      print_plain();
-    }
-    if (!verdict_answered(report.verdict)) {
-      say(where + ": " + std::string(verdict_name(report.verdict)) + ": " + to_terminal(report.reason));
-    }
-    return report.verdict;
-  }
-
-  // A line that cannot be asked still gets its output line, so the answers stay paired with the questions.
-  void skip(const std::string& reason) {
-    if (options_.json) {
-      out_ << "{\"question\": null, \"words\": [], \"result\": \"\", \"fetched\": false, \"links\": 0, "
-              "\"timeouts\": 0, \"status\": \"unreadable\", \"reason\": "
-           << json_string(reason) << ", \"error\": " << json_string(reason) << "}\n";
-    } else {
-      out_ << '\n';
-    }
-    out_ << std::flush;
-  }
-
-  void say(const std::string& line) const {
-    if (!options_.quiet) err_ << kProgram << line << '\n';
-  }
-
-  void summarise(const Tally& tally) const {
-    if (tally.questions() < 2) return;
-    std::string line = std::to_string(tally.questions()) + " questions: " + std::to_string(tally.ok) +
-                       " ok, " + std::to_string(tally.no_results) + " no results, " +
-                       std::to_string(tally.blocked) + " blocked, " + std::to_string(tally.failed) +
-                       " failed";
-    if (tally.unreadable > 0) line += ", " + std::to_string(tally.unreadable) + " unreadable";
-    say(line);
-  }
-
-  // False once standard output has refused a write: nothing after it would reach the reader.
-  bool output_ok() const { return static_cast<bool>(out_); }
-
- private:
-  std::string to_terminal(const Text& text) const {
-    const std::string shown = options_.encoding == TerminalEncoding::kGbk ? text : gbk_to_utf8(text);
-    return escape_controls(shown, options_.encoding);
-  }
-
-  void print_plain() {
-    // One line per question, so a line break inside a word would break the pairing with the input.
-    Text line = window_.result();
-    for (char& c : line) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-    out_ << to_terminal(line) << '\n' << std::flush;
-  }
-
-  void print_json(const Text& question, const RunReport& report) {
-    // JSON is UTF-8 whatever the terminal's encoding.
-    out_ << "{\"question\": " << json_string(gbk_to_utf8(question)) << ", \"words\": [";
-    const TextArray& words = window_.words();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (i > 0) out_ << ", ";
-      out_ << json_string(gbk_to_utf8(words[i]));
-    }
-    out_ << "], \"result\": " << json_string(gbk_to_utf8(window_.result()))
-         << ", \"fetched\": " << (report.page_fetched ? "true" : "false") << ", \"links\": " << report.links
-         << ", \"timeouts\": " << report.timeouts << ", \"status\": \"" << verdict_name(report.verdict)
-         << "\", \"reason\": " << json_string(gbk_to_utf8(report.reason));
-    if (options_.method == CliMethod::kKeywords) {
-      out_ << ", \"pages\": [";
-      for (std::size_t i = 0; i < report.pages.size(); ++i) {
-        const PageReport& page = report.pages[i];
-        if (i > 0) out_ << ", ";
-        out_ << "{\"url\": " << json_string(gbk_to_utf8(page.url)) << ", \"status\": \""
-             << page_status_name(page.status) << "\", \"keywords\": " << page.keywords
-             << ", \"reason\": " << json_string(gbk_to_utf8(page.reason)) << "}";
-      }
-      out_ << "]";
-    }
-    out_ << "}\n" << std::flush;
-  }
-
-  const CliOptions& options_;
-  std::ostream& out_;
-  std::ostream& err_;
-  bool show_progress_;
-  SearchService service_;
-  ConsoleWindow window_;
-};
 
 int usage_error(std::ostream& err, const std::string& message) {
   err << kProgram << message << " (see --help)\n";
   return kExitUsage;
 }
 
+int failure(std::ostream& err, const std::string& message) {
+  err << kProgram << message << '\n';
+  return kExitFailed;
+}
+
 const char* encoding_name(TerminalEncoding encoding) {
   return encoding == TerminalEncoding::kGbk ? "GBK" : "UTF-8";
 }
 
-int output_lost(std::ostream& err) {
-  err << kProgram << "cannot write to standard output"
-      << (errno != 0 ? std::string(": ") + std::strerror(errno) : "") << '\n';
-  return kExitFailed;
+std::string system_error() { return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string(); }
+
+// The proxies of -x and --proxy-file, as the proxy box would hold them, or the line that says what is wrong.
+std::optional<std::vector<Text>> read_proxies(const CliOptions& options, std::string& error) {
+  std::vector<std::string> given = options.proxies;
+  for (const std::string& file : options.proxy_files) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+      error = "cannot read '" + file + "'" + system_error();
+      return std::nullopt;
+    }
+    std::string line;
+    while (std::getline(stream, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t first = line.find_first_not_of(" \t");
+      if (first == std::string::npos || line[first] == '#') continue;
+      given.push_back(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
+    }
+  }
+  std::vector<Text> proxies;
+  for (const std::string& proxy : given) {
+    const std::optional<Text> gbk = question_to_gbk(proxy, options.encoding);
+    if (!gbk) {
+      error = std::string("the proxy is not valid ") + encoding_name(options.encoding);
+      return std::nullopt;
+    }
+    proxies.push_back(*gbk);
+  }
+  return proxies;
+}
+
+// A file of answers being resumed: what it already holds, and the file mended so that a record cut off by
+// a crash is gone before anything is appended.
+struct ResumedFile {
+  std::vector<StoredAnswer> answers;
+  bool fresh = true;  // no answers yet: the file begins with the format's head
+};
+
+std::optional<ResumedFile> open_for_resume(const CliOptions& options, std::string& error) {
+  ResumedFile resumed;
+  std::ifstream in(options.output, std::ios::binary);
+  if (!in) return resumed;  // nothing to resume from yet
+  std::stringstream content;
+  content << in.rdbuf();
+  const std::string text = content.str();
+  std::size_t complete = 0;
+  resumed.answers = read_stored_answers(options.format, text, complete);
+  resumed.fresh = complete == 0;
+  if (complete < text.size()) {
+    std::error_code failed;
+    std::filesystem::resize_file(options.output, complete, failed);
+    if (failed) {
+      error = "cannot mend '" + options.output + "': " + failed.message();
+      return std::nullopt;
+    }
+  }
+  return resumed;
+}
+
+// After a resumed batch: one answer per question, in input order, the latest for each; answers of questions
+// this batch did not name stay, after them. Written beside the file and renamed into place, so that a crash
+// here leaves the file as it was.
+bool rewrite_in_order(const CliOptions& options, const AnswerWriter& writer, const ResumedFile& resumed,
+                      const BatchOutcome& outcome, std::string& error) {
+  std::unordered_map<std::string, std::string> latest;
+  for (const StoredAnswer& stored : resumed.answers) latest[stored.key] = stored.text;
+  for (const auto& [key, record] : outcome.written) latest[key] = record;
+  std::string text = writer.head();
+  std::unordered_map<std::string, bool> done;
+  for (const auto& [key, record] : outcome.written) {
+    text += latest[key];
+    done[key] = true;
+  }
+  for (const StoredAnswer& stored : resumed.answers) {
+    if (done[stored.key]) continue;
+    text += latest[stored.key];
+    done[stored.key] = true;
+  }
+  const std::string partial = options.output + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      error = "cannot write '" + partial + "'" + system_error();
+      return false;
+    }
+  }
+  if (std::rename(partial.c_str(), options.output.c_str()) != 0) {
+    error = "cannot replace '" + options.output + "'" + system_error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
             bool err_is_terminal) {
+  errno = 0;
   const ParsedOptions parsed = parse_options(args);
   if (!parsed.error.empty()) return usage_error(err, parsed.error);
   const CliOptions& options = parsed.options;
-  if (options.help) {
-    out << kUsage << std::flush;
-    return out ? kExitOk : output_lost(err);
-  }
-  if (options.version) {
-    out << "lexomir-cli " << kVersion << "\n" << std::flush;
-    return out ? kExitOk : output_lost(err);
+  if (options.help || options.version) {
+    if (options.help) out << kUsage;
+    if (options.version) out << "lexomir-cli " << kVersion << "\n";
+    out << std::flush;
+    return out ? kExitOk : failure(err, "cannot write to standard output" + system_error());
   }
 
-  Session session(options, out, err, err_is_terminal);
-  const std::optional<Text> proxy = session.to_core(options.proxy, "the proxy");
-  if (!proxy)
-    return usage_error(err, std::string("the proxy is not valid ") + encoding_name(options.encoding));
-  session.set_proxy(*proxy);
-
-  Tally tally;
-  // After each question: false when the batch must stop, having said why and where to go on from.
-  auto carry_on = [&](const std::string& next) {
-    if (!session.output_ok()) return false;
-    if (tally.blocked_in_a_row >= kBlockedInARowLimit) {
-      session.say("stopped after " + std::to_string(kBlockedInARowLimit) +
-                  " blocked questions in a row; wait before asking again" +
-                  (next.empty() ? std::string() : ", and resume from " + next));
-      return false;
-    }
-    return true;
-  };
-
-  errno = 0;
-  if (!options.texts.empty()) {
-    // Every argument is checked before the first request, so a usage error never leaves half a batch done.
-    TextArray questions;
-    for (std::size_t i = 0; i < options.texts.size(); ++i) {
-      std::optional<Text> question = session.to_core(options.texts[i], "TEXT " + std::to_string(i + 1));
-      if (!question) {
-        return usage_error(
-            err, "TEXT " + std::to_string(i + 1) + " is not valid " + encoding_name(options.encoding));
+  std::string error;
+  const std::optional<std::vector<Text>> proxies = read_proxies(options, error);
+  if (!proxies) return usage_error(err, error);
+  QuestionSource source(options.inputs, options.texts, in, error);
+  if (!error.empty()) return usage_error(err, error);
+  // Every argument is checked before the first request, so a usage error never leaves half a batch done.
+  for (const RawQuestion& question : source.arguments()) {
+    if (!question_to_gbk(question.text, options.encoding)) {
+      std::string message = question.where + " is not valid " + encoding_name(options.encoding);
+      if (options.encoding == TerminalEncoding::kUtf8 && is_valid_gbk(question.text)) {
+        message += "; if it is GBK, say --encoding gbk";
       }
-      questions.push_back(std::move(*question));
-    }
-    for (std::size_t i = 0; i < questions.size(); ++i) {
-      tally.count(session.run(questions[i], "TEXT " + std::to_string(i + 1)));
-      const bool last = i + 1 == questions.size();
-      if (!carry_on(last ? "" : "TEXT " + std::to_string(i + 2))) break;
-    }
-  } else {
-    // Line by line as it comes, so a slow producer sees each answer before it sends the next question. A
-    // line that is not text in the chosen encoding is reported and answered with an empty line; the batch
-    // goes on, and the exit status tells of it at the end.
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (number == 1 && options.encoding == TerminalEncoding::kUtf8 && line.rfind(kUtf8Bom, 0) == 0) {
-        line.erase(0, 3);
-      }
-      const std::string where = "line " + std::to_string(number);
-      const std::optional<Text> question = session.to_core(line, where);
-      if (!question) {
-        const std::string what = line.find('\0') != std::string::npos
-                                     ? "holds a zero byte"
-                                     : std::string("is not valid ") + encoding_name(options.encoding);
-        const std::string reason = where + " of standard input " + what;
-        usage_error(err, reason);
-        session.skip(reason);
-        ++tally.unreadable;
-        if (!session.output_ok()) break;
-        continue;
-      }
-      tally.count(session.run(*question, where));
-      if (!carry_on("line " + std::to_string(number + 1))) break;
+      return usage_error(err, message);
     }
   }
-  if (!session.output_ok()) return output_lost(err);
-  session.summarise(tally);
-  return tally.exit_status();
+
+  const std::unique_ptr<AnswerWriter> writer = make_answer_writer(options.format, options.encoding);
+  std::optional<ResumedFile> resumed;
+  std::ofstream file;
+  std::ostream* sink = &out;
+  if (!options.output.empty()) {
+    if (options.resume) {
+      resumed = open_for_resume(options, error);
+      if (!resumed) return failure(err, error);
+    }
+    file.open(options.output, std::ios::binary | (options.resume ? std::ios::app : std::ios::trunc));
+    if (!file) return failure(err, "cannot write '" + options.output + "'" + system_error());
+    sink = &file;
+  }
+  if (!resumed || resumed->fresh) *sink << writer->head() << std::flush;
+
+  ProxyPool pool(*proxies);
+  ProgressBar progress(err, err_is_terminal && !options.quiet, source.total());
+  const BatchSettings settings{options, err, progress, pool, *writer, resumed ? &resumed->answers : nullptr};
+  BatchOutcome outcome = run_batch(settings, source, *sink);
+  progress.finish();
+
+  if (outcome.output_lost) {
+    return failure(
+        err, "cannot write to " +
+                 (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
+                 system_error());
+  }
+  if (resumed) {
+    file.close();
+    if (!rewrite_in_order(options, *writer, *resumed, outcome, error)) return failure(err, error);
+  }
+  if (!options.quiet) {
+    if (!outcome.stopped.empty()) err << kProgram << outcome.stopped << '\n';
+    if (outcome.tally.asked() + outcome.tally.kept + outcome.tally.unreadable + outcome.tally.skipped > 1) {
+      err << kProgram << outcome.tally.summary() << '\n';
+    }
+  }
+  return outcome.tally.exit_status();
 }
 
 }  // namespace lexomir

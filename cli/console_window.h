@@ -2,6 +2,8 @@
 // The window operations for a terminal: the boxes and the clipboard are texts of this object, so a run of
 // either method leaves its result here for the tool to print. One object lives for the whole batch, like
 // the one window that several presses of the button share.
+#include <functional>
+
 #include "cli/result_index.h"
 #include "segmentation/window_operations.h"
 #include "text/text.h"
@@ -12,9 +14,11 @@ class ConsoleWindow final : public WindowOperations {
  public:
   void set_question(Text question) { question_ = std::move(question); }
   void set_proxy(Text proxy) { proxy_ = std::move(proxy); }
+  // Where the proxy box's text comes from for each link instead, such as a batch's proxies in turn.
+  void set_proxy_source(std::function<Text()> source) { proxy_source_ = std::move(source); }
 
   Text read_question_text() override { return question_; }
-  Text read_proxy_text() override { return proxy_; }
+  Text read_proxy_text() override { return proxy_source_ ? proxy_source_() : proxy_; }
   void set_button_enabled(bool enabled) override { button_enabled_ = enabled; }
   void set_button_caption(const Text& caption) override { caption_ = caption; }
   void set_result_text(const Text& text) override;
@@ -34,6 +38,7 @@ class ConsoleWindow final : public WindowOperations {
  private:
   Text question_;
   Text proxy_;
+  std::function<Text()> proxy_source_;
   // Indexed: with thousands of fragments, reading and searching the whole text for each one dominated a run.
   ResultIndex result_;
   Text clipboard_;

@@ -1,30 +1,62 @@
 #include "cli/options.h"
 
-#include <optional>
+#include <getopt.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace lexomir {
 
 const char kUsage[] =
-    "usage: lexomir-cli [-m highlight|keywords] [--host HOST[:PORT]] [-x PROXY] [--encoding utf-8|gbk]\n"
-    "                   [--json] [--quiet] [TEXT ...]\n"
-    "Splits each TEXT (or each line of standard input when no TEXT is given) into words with the question\n"
-    "service and prints one line per question: every word followed by a full-width semicolon.\n"
-    "  -m, --method METHOD     highlight: the search page's highlighted fragments;\n"
-    "                          keywords (default): the keywords of the question pages it links to\n"
-    "      --host HOST[:PORT]  the question service (default zhidao.baidu.com)\n"
-    "  -x, --proxy PROXY       HOST:PORT of the HTTP proxy for question pages; empty connects directly\n"
-    "      --encoding ENC      utf-8 (default) or gbk, for the questions and the plain output\n"
-    "      --json              one JSON object per question instead, always in UTF-8\n"
-    "  -q, --quiet             no progress bar and no diagnostics on standard error\n"
-    "  -h, --help              this text\n"
-    "      --version           the program's version\n"
-    "With --json each object also says how the question ended: \"status\" (ok, no_results, blocked,\n"
-    "http_error, unreachable, not_sent, proxy_failed), \"reason\" and, for keywords, \"pages\".\n"
+    "usage: lexomir-cli [OPTION]... [TEXT|-]...\n"
+    "Splits each question into words with the question service and prints one answer per question. The\n"
+    "questions are the TEXTs, the lines of each -i FILE, and the lines of standard input for \"-\" (or when\n"
+    "neither TEXT nor -i is given). Blank questions are skipped.\n"
+    "\n"
+    "Method and service:\n"
+    "  -m, --method METHOD       highlight: the search page's highlighted fragments;\n"
+    "                            keywords (default): the keywords of the question pages it links to\n"
+    "      --host HOST[:PORT]    the question service (default zhidao.baidu.com)\n"
+    "  -x, --proxy PROXY         HOST:PORT of an HTTP proxy for question pages; give it more than once and\n"
+    "                            pages take the proxies in turn; a proxy that fails 3 times in a row is set\n"
+    "                            aside. None connects directly\n"
+    "      --proxy-file FILE     proxies, one per line\n"
+    "Input and output:\n"
+    "  -i, --input FILE          questions, one per line (may be given more than once)\n"
+    "      --encoding ENC        utf-8 (default) or gbk, for the questions, plain and csv output\n"
+    "      --format FORMAT       plain (default): one line per question, every word followed by "
+    "\"\xEF\xBC\x9B\";\n"
+    "                            jsonl: one JSON object per line (JSON Lines, always UTF-8);\n"
+    "                            csv: question,status,method,word,count,tier with a header row\n"
+    "      --json                the same as --format jsonl\n"
+    "  -o, --output FILE         write there instead of standard output\n"
+    "      --resume              with -o and jsonl or csv: ask only the questions FILE has no ok,\n"
+    "                            no_results or blocked answer for, and keep FILE one answer per question\n"
+    "Pace and limits:\n"
+    "  -j, --jobs N              questions asked at the same time (default 1, at most 16); answers keep\n"
+    "                            the input's order\n"
+    "      --delay SECONDS       wait between questions, plus up to half of it at random (default 1 for\n"
+    "                            a batch: about what a person clicking through results sends, which keeps\n"
+    "                            the service from taking the batch for a robot and blocking it)\n"
+    "      --retry N             ask again up to N times, waiting longer each time, when a question ended\n"
+    "                            unreachable, timed out or with a 5xx answer (never when blocked or 4xx)\n"
+    "      --timeout SECONDS     for each question page (default 60)\n"
+    "      --connect-timeout SECONDS  for each question page's connection (default 60)\n"
+    "      --page-timeout SECONDS     for the whole search page (default 60)\n"
+    "      --max-page-size BYTES      any page larger counts as failed (default 64M; K and M allowed)\n"
+    "Other:\n"
+    "  -q, --quiet               no progress and no diagnostics on standard error\n"
+    "  -h, --help                this text\n"
+    "      --version             the program's version\n"
+    "\n"
+    "Each JSON object says how its question ended: \"status\" (ok, no_results, blocked, http_error,\n"
+    "unreachable, not_sent, proxy_failed; skipped for a blank question), \"reason\" and, for keywords,\n"
+    "\"pages\"; for highlight, \"fragments\" and \"coverage\". The README describes every field.\n"
     "Exit status:\n"
     "  0    every question ended ok or with no results\n"
     "  1    a question ended unreachable, http_error, not_sent or proxy_failed, or the output was lost\n"
-    "  2    a usage error, or a line of standard input that is not text in the chosen encoding\n"
-    "       (it is answered with an empty line)\n"
+    "  2    a usage error, or a line of input that is not text in the chosen encoding (it is answered with\n"
+    "       an empty line)\n"
     "  3    the service answered a question with a verification page (blocked); after 3 in a row\n"
     "       the batch stops and says where to resume\n"
     "  130  interrupted\n"
@@ -32,10 +64,47 @@ const char kUsage[] =
 
 namespace {
 
-bool takes_value(const std::string& name) {
-  return name == "-m" || name == "--method" || name == "--host" || name == "-x" || name == "--proxy" ||
-         name == "--encoding";
-}
+enum LongOnly {
+  kHost = 1000,
+  kEncoding,
+  kJson,
+  kFormat,
+  kResume,
+  kProxyFile,
+  kDelay,
+  kRetry,
+  kTimeout,
+  kConnectTimeout,
+  kPageTimeout,
+  kMaxPageSize,
+  kVersion,
+};
+
+const option kLongOptions[] = {
+    {"method", required_argument, nullptr, 'm'},
+    {"host", required_argument, nullptr, kHost},
+    {"proxy", required_argument, nullptr, 'x'},
+    {"proxy-file", required_argument, nullptr, kProxyFile},
+    {"encoding", required_argument, nullptr, kEncoding},
+    {"input", required_argument, nullptr, 'i'},
+    {"output", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, kFormat},
+    {"json", optional_argument, nullptr, kJson},
+    {"resume", no_argument, nullptr, kResume},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"delay", required_argument, nullptr, kDelay},
+    {"retry", required_argument, nullptr, kRetry},
+    {"timeout", required_argument, nullptr, kTimeout},
+    {"connect-timeout", required_argument, nullptr, kConnectTimeout},
+    {"page-timeout", required_argument, nullptr, kPageTimeout},
+    {"max-page-size", required_argument, nullptr, kMaxPageSize},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes a missing value ':' instead of '?', and getopt prints nothing of its own.
+constexpr char kShortOptions[] = ":m:x:i:o:j:qh";
 
 bool is_valid_host(const std::string& host) {
   if (host.empty()) return false;
@@ -47,29 +116,146 @@ bool is_valid_host(const std::string& host) {
   return true;
 }
 
+std::optional<double> number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> whole_number(const std::string& text, int low, int high) {
+  const auto value = number(text);
+  if (!value || *value != std::floor(*value) || *value < low || *value > high) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::uint64_t> byte_size(std::string text) {
+  std::uint64_t unit = 1;
+  if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) unit = 1 << 10;
+  if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) unit = 1 << 20;
+  if (unit != 1) text.pop_back();
+  const auto value = whole_number(text, 1, 1 << 30);
+  if (!value) return std::nullopt;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(*value) * unit;
+  return bytes <= (std::uint64_t(1) << 32) ? std::optional<std::uint64_t>(bytes) : std::nullopt;
+}
+
 // Applies one option with its value; returns the error line or nothing.
-std::optional<std::string> apply(CliOptions& options, const std::string& name, const std::string& value) {
-  if (name == "-m" || name == "--method") {
-    if (value == "highlight") {
-      options.method = CliMethod::kHighlight;
-    } else if (value == "keywords") {
-      options.method = CliMethod::kKeywords;
-    } else {
-      return "unknown method '" + value + "' (expected highlight or keywords)";
+std::optional<std::string> apply(CliOptions& options, int code, const std::string& name, const char* raw) {
+  const std::string value = raw ? raw : "";
+  auto bad = [&](const char* expected) {
+    return "bad value '" + value + "' for " + name + " (expected " + expected + ")";
+  };
+  switch (code) {
+    case 'm':
+      if (value == "highlight") {
+        options.method = CliMethod::kHighlight;
+      } else if (value == "keywords") {
+        options.method = CliMethod::kKeywords;
+      } else {
+        return "unknown method '" + value + "' (expected highlight or keywords)";
+      }
+      break;
+    case kHost:
+      if (!is_valid_host(value)) return "bad host '" + value + "' (expected HOST or HOST:PORT)";
+      options.host = value;
+      break;
+    case 'x':
+      // An empty -x is the empty proxy box: a direct connection, the same as none.
+      if (!value.empty()) options.proxies.push_back(value);
+      break;
+    case kProxyFile:
+      options.proxy_files.push_back(value);
+      break;
+    case kEncoding:
+      if (value == "utf-8" || value == "utf8" || value == "UTF-8") {
+        options.encoding = TerminalEncoding::kUtf8;
+      } else if (value == "gbk" || value == "GBK") {
+        options.encoding = TerminalEncoding::kGbk;
+      } else {
+        return "unknown encoding '" + value + "' (expected utf-8 or gbk)";
+      }
+      break;
+    case 'i':
+      options.inputs.push_back(value);
+      break;
+    case 'o':
+      if (value.empty()) return bad("a file name");
+      options.output = value;
+      break;
+    case kFormat:
+      if (value == "plain") {
+        options.format = OutputFormat::kPlain;
+      } else if (value == "jsonl" || value == "json") {
+        options.format = OutputFormat::kJsonLines;
+      } else if (value == "csv") {
+        options.format = OutputFormat::kCsv;
+      } else {
+        return "unknown format '" + value + "' (expected plain, jsonl or csv)";
+      }
+      break;
+    case kJson:
+      if (!raw || value == "yes" || value == "true" || value == "1") {
+        options.format = OutputFormat::kJsonLines;
+      } else if (value == "no" || value == "false" || value == "0") {
+        if (options.format == OutputFormat::kJsonLines) options.format = OutputFormat::kPlain;
+      } else {
+        return bad("yes or no");
+      }
+      break;
+    case kResume:
+      options.resume = true;
+      break;
+    case 'j':
+      if (const auto jobs = whole_number(value, 1, kMaxJobs)) {
+        options.jobs = *jobs;
+      } else {
+        return bad("a whole number from 1 to 16");
+      }
+      break;
+    case kDelay:
+      if (const auto delay = number(value); delay && *delay >= 0 && *delay <= 3600) {
+        options.delay_seconds = *delay;
+      } else {
+        return bad("seconds from 0 to 3600");
+      }
+      break;
+    case kRetry:
+      if (const auto retries = whole_number(value, 0, kMaxRetries)) {
+        options.retries = *retries;
+      } else {
+        return bad("a whole number from 0 to 10");
+      }
+      break;
+    case kTimeout:
+    case kConnectTimeout:
+    case kPageTimeout: {
+      const auto seconds = whole_number(value, 1, 3600);
+      if (!seconds) return bad("whole seconds from 1 to 3600");
+      if (code == kTimeout) options.timeout_seconds = *seconds;
+      if (code == kConnectTimeout) options.connect_timeout_seconds = *seconds;
+      if (code == kPageTimeout) options.page_limits.deadline = std::chrono::seconds(*seconds);
+      break;
     }
-  } else if (name == "--host") {
-    if (!is_valid_host(value)) return "bad host '" + value + "' (expected HOST or HOST:PORT)";
-    options.host = value;
-  } else if (name == "-x" || name == "--proxy") {
-    options.proxy = value;
-  } else if (name == "--encoding") {
-    if (value == "utf-8" || value == "utf8" || value == "UTF-8") {
-      options.encoding = TerminalEncoding::kUtf8;
-    } else if (value == "gbk" || value == "GBK") {
-      options.encoding = TerminalEncoding::kGbk;
-    } else {
-      return "unknown encoding '" + value + "' (expected utf-8 or gbk)";
-    }
+    case kMaxPageSize:
+      if (const auto bytes = byte_size(value)) {
+        options.page_limits.max_bytes = *bytes;
+      } else {
+        return bad("bytes, with K or M, up to 4096M");
+      }
+      break;
+    case 'q':
+      options.quiet = true;
+      break;
+    case 'h':
+      options.help = true;
+      break;
+    case kVersion:
+      options.version = true;
+      break;
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -78,50 +264,51 @@ std::optional<std::string> apply(CliOptions& options, const std::string& name, c
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
-  CliOptions& options = parsed.options;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      options.texts.push_back(arg);
-      continue;
+  std::vector<std::string> storage = {"lexomir-cli"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  // getopt keeps its place in globals: 0 starts it afresh, so that each call parses its own vector.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    int index = -1;
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index);
+    if (code == -1) break;
+    // What the user wrote for the option just read, for messages.
+    const std::string last = optind >= 1 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
+    const bool is_long = last.rfind("--", 0) == 0;
+    if (code == '?' && is_long && optopt != 0) {
+      parsed.error = "option '" + last.substr(0, last.find('=')) + "' takes no value";
+      return parsed;
     }
-    if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      std::string name = arg;
-      std::optional<std::string> value;
-      if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-        name = arg.substr(0, equals);
-        value = arg.substr(equals + 1);
-      } else if (arg[1] != '-' && arg.size() > 2) {
-        name = arg.substr(0, 2);  // "-xHOST:PORT"
-        value = arg.substr(2);
-      }
-      if (!takes_value(name)) {
-        parsed.error = "unknown option '" + name + "'";
-        return parsed;
-      }
-      if (!value) {
-        if (i + 1 == args.size()) {
-          parsed.error = "option '" + name + "' needs a value";
-          return parsed;
-        }
-        value = args[++i];
-      }
-      if (auto error = apply(options, name, *value)) {
-        parsed.error = *error;
-        return parsed;
-      }
+    if (code == '?') {
+      parsed.error = !is_long && optopt != 0
+                         ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                         : "unknown option '" + last.substr(0, last.find('=')) + "'";
+      return parsed;
     }
+    if (code == ':') {
+      const std::string name =
+          is_long ? last.substr(0, last.find('=')) : std::string("-") + static_cast<char>(optopt);
+      parsed.error = "option '" + name + "' needs a value";
+      return parsed;
+    }
+    const std::string name = index >= 0 ? std::string("--") + kLongOptions[index].name
+                                        : std::string("-") + static_cast<char>(code);
+    if (auto error = apply(parsed.options, code, name, optarg)) {
+      parsed.error = *error;
+      return parsed;
+    }
+  }
+  for (int i = optind; i < argc; ++i) parsed.options.texts.emplace_back(argv[static_cast<std::size_t>(i)]);
+  if (parsed.options.resume && parsed.options.output.empty()) {
+    parsed.error = "--resume needs -o FILE";
+  } else if (parsed.options.resume && parsed.options.format == OutputFormat::kPlain) {
+    parsed.error = "--resume needs --format jsonl or csv, whose answers name their questions";
   }
   return parsed;
 }

@@ -1,25 +1,77 @@
 #include "cli/progress_bar.h"
 
+#include <cstdio>
 #include <string>
 
 namespace lexomir {
 
 namespace {
-constexpr int kWidth = 30;
+constexpr int kWidth = 20;
+
+std::string minutes_and_seconds(double seconds) {
+  char text[32];
+  const long whole = static_cast<long>(seconds + 0.5);
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+}  // namespace
+
+void ProgressBar::question_started(std::size_t number) {
+  std::lock_guard lock(mutex_);
+  current_ = std::max(current_, number);
+  links_done_ = links_total_ = 0;
+  draw();
 }
 
-void ProgressBar::show(int done, int total) {
-  if (total <= 0) return;
-  const int filled = static_cast<int>(static_cast<long long>(kWidth) * done / total);
-  out_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '-') << "] " << done << '/'
-       << total << " pages" << std::flush;
-  drawn_ = true;
+void ProgressBar::links(int done, int total) {
+  std::lock_guard lock(mutex_);
+  links_done_ = done;
+  links_total_ = total;
+  draw();
+}
+
+void ProgressBar::question_done() {
+  std::lock_guard lock(mutex_);
+  ++done_;
+  draw();
 }
 
 void ProgressBar::clear() {
+  std::lock_guard lock(mutex_);
   if (!drawn_) return;
   out_ << "\r\x1b[K" << std::flush;
   drawn_ = false;
+}
+
+void ProgressBar::finish() {
+  std::lock_guard lock(mutex_);
+  if (!drawn_) return;
+  out_ << '\n' << std::flush;
+  drawn_ = false;
+}
+
+void ProgressBar::draw() {
+  if (!enabled_) return;
+  std::string line = "\r\x1b[Kquestion " + std::to_string(current_);
+  if (total_) line += " of " + std::to_string(*total_);
+  if (total_ && *total_ > 0) {
+    const auto filled = static_cast<int>(kWidth * done_ / *total_);
+    line = "\r\x1b[K[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "] " + line.substr(4);
+  }
+  if (links_total_ > 0)
+    line += ", " + std::to_string(links_done_) + "/" + std::to_string(links_total_) + " pages";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  if (done_ > 0 && seconds > 0) {
+    const double per_minute = 60.0 * static_cast<double>(done_) / seconds;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, ", %.1f/min", per_minute);
+    line += rate;
+    if (total_ && *total_ > done_) {
+      line += ", " + minutes_and_seconds(static_cast<double>(*total_ - done_) * 60.0 / per_minute) + " left";
+    }
+  }
+  out_ << line << std::flush;
+  drawn_ = true;
 }
 
 }  // namespace lexomir

@@ -12,7 +12,7 @@ purpose=${1:-test}
 build_and_run=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libcurl4-openssl-dev libpcre2-dev libicu-dev
+  libcurl4-openssl-dev libpcre2-dev libicu-dev nlohmann-json3-dev
   # The banner is a JPEG, read by Qt's image plug-in; the window's Chinese captions need a CJK font.
   libqt6gui6 fonts-wqy-microhei
 )

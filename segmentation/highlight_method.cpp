@@ -14,7 +14,8 @@ constexpr char kHighlightLeft[] = "<em>";
 constexpr char kHighlightRight[] = "</em>";
 }  // namespace
 
-RunReport run_highlight_method(WindowOperations& window, const SearchService& service) {
+RunReport run_highlight_method(WindowOperations& window, const SearchService& service,
+                               const MethodHooks& hooks) {
   RunReport report;
   report.host = service.host;
   const RunningButton running(window);
@@ -32,6 +33,7 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
   for (const Text& word : words) {
     if (append_if_new(window, word)) ++report.words_appended;
   }
+  if (hooks.keep_fragments) report.fragment_list = std::move(words);
   if (report.words_appended > 0) {
     report.verdict = Verdict::kOk;
   } else {

@@ -12,9 +12,14 @@ namespace lexomir {
 struct MethodHooks {
   // Called after each question page with (links done, links in all); may be empty.
   std::function<void(int, int)> on_link_done;
+  // Called after each question page with its report, before the next link's proxy is read; may be empty.
+  std::function<void(const PageReport&)> on_page_done;
+  // The highlight method leaves its fragments in the report.
+  bool keep_fragments = false;
 };
 
-RunReport run_highlight_method(WindowOperations& window, const SearchService& service = {});
+RunReport run_highlight_method(WindowOperations& window, const SearchService& service = {},
+                               const MethodHooks& hooks = {});
 RunReport run_keyword_method(WindowOperations& window, const SearchService& service = {},
                              const MethodHooks& hooks = {});
 

@@ -51,6 +51,9 @@ struct RunReport {
   int timeouts = 0;           // question pages that timed out
   int words_appended = 0;
   std::vector<PageReport> pages;
+  // Every highlighted fragment in page order, duplicates included; kept only when asked for, since on a
+  // large page it is as large as the page.
+  TextArray fragment_list;
 };
 
 }  // namespace lexomir

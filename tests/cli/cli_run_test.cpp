@@ -26,7 +26,8 @@ class CliRunTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.ok()); }
 
   Outcome run(std::vector<std::string> args, const std::string& input = "", bool terminal = false) {
-    args.insert(args.begin(), {"--host", server.host_port()});
+    // No pause between questions: the service here is a test's own.
+    args.insert(args.begin(), {"--host", server.host_port(), "--delay", "0"});
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
@@ -85,26 +86,26 @@ TEST_F(CliRunTest, KeywordsAsJson) {
   const Outcome outcome = run({"--json", "\xE8\x82\xA1"});  // 股
   EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(outcome.out,
-            "{\"question\": \"\xE8\x82\xA1\", \"words\": [\"a\", \"\\\"b\\\"\", \"a\\\\c\"], "
-            "\"result\": \"a\xEF\xBC\x9B\\\"b\\\"\xEF\xBC\x9B"
-            "a\\\\c\xEF\xBC\x9B\", "
-            "\"fetched\": true, \"links\": 2, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\", "
-            "\"pages\": [{\"url\": \"" +
+            "{\"question\":\"\xE8\x82\xA1\",\"words\":[\"a\",\"\\\"b\\\"\",\"a\\\\c\"],"
+            "\"result\":\"a\xEF\xBC\x9B\\\"b\\\"\xEF\xBC\x9B"
+            "a\\\\c\xEF\xBC\x9B\","
+            "\"fetched\":true,\"links\":2,\"timeouts\":0,\"status\":\"ok\",\"reason\":\"\","
+            "\"pages\":[{\"url\":\"" +
                 server.url("/question/0.html") +
-                "\", \"status\": \"ok\", \"keywords\": 2, "
-                "\"reason\": \"\"}, {\"url\": \"" +
+                "\",\"status\":\"ok\",\"keywords\":2,"
+                "\"words\":[\"a\",\"\\\"b\\\"\"],\"reason\":\"\"},{\"url\":\"" +
                 server.url("/question/1.html") +
-                "\", \"status\": \"ok\", "
-                "\"keywords\": 1, \"reason\": \"\"}]}\n");
+                "\",\"status\":\"ok\",\"keywords\":1,\"words\":[\"a\\\\c\"],\"reason\":\"\"}]}\n");
 }
 
 TEST_F(CliRunTest, JsonStaysUtf8WithGbkEncoding) {
   server.route_prefix(kSearchPrefix, ScriptedResponse::ok("<em>\xD0\xD5</em>"));
   const Outcome outcome = run({"--json", "-m", "highlight", "--encoding", "gbk", "\xD0\xD5"});
   EXPECT_EQ(outcome.out,
-            "{\"question\": \"\xE5\xA7\x93\", \"words\": [\"\xE5\xA7\x93\"], \"result\": "
-            "\"\xE5\xA7\x93\xEF\xBC\x9B\", "
-            "\"fetched\": true, \"links\": 0, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\"}\n");
+            "{\"question\":\"\xE5\xA7\x93\",\"words\":[\"\xE5\xA7\x93\"],\"result\":"
+            "\"\xE5\xA7\x93\xEF\xBC\x9B\",\"fetched\":true,\"links\":0,\"timeouts\":0,\"status\":\"ok\","
+            "\"reason\":\"\",\"fragments\":[{\"text\":\"\xE5\xA7\x93\",\"count\":1,\"first\":1,"
+            "\"tier\":\"whole\"}],\"coverage\":0.0}\n");
 }
 
 TEST_F(CliRunTest, BatchOnStandardInputOneLineEach) {
@@ -117,10 +118,11 @@ TEST_F(CliRunTest, BatchOnStandardInputOneLineEach) {
                               "\xEF\xBB\xBF"
                               "a\r\n\nb\n");
   EXPECT_EQ(outcome.status, kExitOk);
-  // The byte order mark and the carriage return are no part of the questions; the empty line is asked
-  // too, and its empty fragment makes the entry "；" alone.
-  EXPECT_EQ(outcome.out, "%61\xEF\xBC\x9B\n\xEF\xBC\x9B\n%62\xEF\xBC\x9B\n");
-  EXPECT_EQ(server.request_count(), 3u);
+  // The byte order mark and the carriage return are no part of the questions; the blank line is not
+  // asked, and its answer is an empty line, so that answers stay paired with the lines.
+  EXPECT_EQ(outcome.out, "%61\xEF\xBC\x9B\n\n%62\xEF\xBC\x9B\n");
+  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_THAT(outcome.err, HasSubstr("line 2 is blank; skipped"));
 }
 
 TEST_F(CliRunTest, BadLinesInABatchAreAnsweredEmptyAndTheBatchGoesOn) {
@@ -132,14 +134,14 @@ TEST_F(CliRunTest, BadLinesInABatchAreAnsweredEmptyAndTheBatchGoesOn) {
   const Outcome outcome = run({"-m", "highlight"}, std::string("a\n\xD0\xD5\xCA\xCF\nx\0y\nb\n", 13));
   EXPECT_EQ(outcome.status, kExitUsage);
   EXPECT_EQ(outcome.out, "%61\xEF\xBC\x9B\n\n\n%62\xEF\xBC\x9B\n");
-  EXPECT_THAT(outcome.err, HasSubstr("line 2 of standard input is not valid UTF-8"));
-  EXPECT_THAT(outcome.err, HasSubstr("line 3 of standard input holds a zero byte"));
+  EXPECT_THAT(outcome.err, HasSubstr("line 2 is not valid UTF-8"));
+  EXPECT_THAT(outcome.err, HasSubstr("line 3 holds a zero byte"));
   EXPECT_EQ(server.request_count(), 2u);
 
   const Outcome json = run({"-m", "highlight", "--json"}, "\xFF\n");
   EXPECT_EQ(json.status, kExitUsage);
-  EXPECT_THAT(json.out, HasSubstr("\"question\": null"));
-  EXPECT_THAT(json.out, HasSubstr("\"fetched\": false"));
+  EXPECT_THAT(json.out, HasSubstr("\"question\":null"));
+  EXPECT_THAT(json.out, HasSubstr("\"fetched\":false"));
 }
 
 TEST_F(CliRunTest, SeveralTextsAreSeveralQuestions) {
@@ -156,7 +158,7 @@ TEST_F(CliRunTest, LineBreakInsideAWordKeepsOneLinePerQuestion) {
   const Outcome outcome = run({"--encoding", "gbk", "q"});
   EXPECT_EQ(outcome.out, "a  b\xA3\xBB\n");
   const Outcome json = run({"--json", "q"});
-  EXPECT_THAT(json.out, HasSubstr("\"words\": [\"a\\r\\nb\"]"));
+  EXPECT_THAT(json.out, HasSubstr("\"words\":[\"a\\r\\nb\"]"));
 }
 
 TEST_F(CliRunTest, ExitOneWhenASearchPageCannotBeFetched) {
@@ -186,19 +188,21 @@ TEST_F(CliRunTest, ClosedPortGivesExitOne) {
   EXPECT_EQ(out.str(), "\n");
 }
 
-TEST_F(CliRunTest, ProgressBarOnlyOnATerminalAndOnlyForKeywords) {
+TEST_F(CliRunTest, ProgressOnlyOnATerminal) {
   serve_questions({"a", "b"});
-  const Outcome terminal = run({"q"}, "", true);
-  EXPECT_THAT(terminal.err, HasSubstr("1/2"));
-  EXPECT_THAT(terminal.err, HasSubstr("2/2"));
-  EXPECT_THAT(terminal.err, HasSubstr("\r\x1b[K"));  // cleared before the result line is read
+  const Outcome terminal = run({"q", "r"}, "", true);
+  EXPECT_THAT(terminal.err, HasSubstr("question 1 of 2, 1/2 pages"));
+  EXPECT_THAT(terminal.err, HasSubstr("question 2 of 2, 2/2 pages"));
+  EXPECT_THAT(terminal.err, HasSubstr("/min"));
+  // The bar ends its line before the summary.
+  EXPECT_THAT(terminal.err, HasSubstr("\nlexomir-cli: 2 questions: 2 ok"));
   EXPECT_EQ(terminal.out,
             "a\xEF\xBC\x9B"
+            "b\xEF\xBC\x9B\na\xEF\xBC\x9B"
             "b\xEF\xBC\x9B\n");
 
   EXPECT_EQ(run({"q"}, "", false).err, "");
   EXPECT_EQ(run({"--quiet", "q"}, "", true).err, "");
-  EXPECT_EQ(run({"-m", "highlight", "q"}, "", true).err, "");
 }
 
 TEST_F(CliRunTest, ProxyOptionIsTheProxyBox) {
@@ -208,8 +212,8 @@ TEST_F(CliRunTest, ProxyOptionIsTheProxyBox) {
   const std::string proxy = "127.0.0.1:" + std::to_string(free_loopback_port());
   const Outcome outcome = run({"--json", "-x", proxy, "q"});
   EXPECT_EQ(outcome.status, kExitFailed);
-  EXPECT_THAT(outcome.out, HasSubstr("\"words\": [], \"result\": \"\", \"fetched\": true, \"links\": 1"));
-  EXPECT_THAT(outcome.out, HasSubstr("\"status\": \"proxy_failed\""));
+  EXPECT_THAT(outcome.out, HasSubstr("\"words\":[],\"result\":\"\",\"fetched\":true,\"links\":1"));
+  EXPECT_THAT(outcome.out, HasSubstr("\"status\":\"proxy_failed\""));
   EXPECT_THAT(outcome.err,
               HasSubstr("TEXT 1: proxy_failed: the proxy " + proxy + " failed for all 1 question pages"));
 }

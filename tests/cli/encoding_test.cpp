@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/json.h"
-
 namespace lexomir {
 namespace {
 
@@ -51,14 +49,6 @@ TEST(GbkToUtf8, ConvertsWithCodePage936) {
             "\xEF\xBF\xBD"
             "0ab");
   EXPECT_EQ(gbk_to_utf8("a\xD0"), "a\xEF\xBF\xBD");
-}
-
-TEST(JsonString, EscapesWhatJsonRequires) {
-  EXPECT_EQ(json_string(""), "\"\"");
-  EXPECT_EQ(json_string("a\"b\\c/"), "\"a\\\"b\\\\c/\"");
-  EXPECT_EQ(json_string("\n\r\t\b\f"), "\"\\n\\r\\t\\b\\f\"");
-  EXPECT_EQ(json_string("\x01\x1F\x7F"), "\"\\u0001\\u001F\x7F\"");
-  EXPECT_EQ(json_string("\xE5\xA7\x93"), "\"\xE5\xA7\x93\"");
 }
 
 }  // namespace

@@ -18,30 +18,81 @@ TEST(CliOptions, Defaults) {
   EXPECT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.method, CliMethod::kKeywords);
   EXPECT_EQ(parsed.options.host, "zhidao.baidu.com");
-  EXPECT_EQ(parsed.options.proxy, "");
+  EXPECT_TRUE(parsed.options.proxies.empty());
   EXPECT_EQ(parsed.options.encoding, TerminalEncoding::kUtf8);
-  EXPECT_FALSE(parsed.options.json);
+  EXPECT_EQ(parsed.options.format, OutputFormat::kPlain);
+  EXPECT_EQ(parsed.options.jobs, 1);
+  EXPECT_EQ(parsed.options.retries, 0);
+  EXPECT_FALSE(parsed.options.delay_seconds);
   EXPECT_FALSE(parsed.options.quiet);
   EXPECT_TRUE(parsed.options.texts.empty());
 }
 
 TEST(CliOptions, EveryFormOfEveryOption) {
-  const ParsedOptions parsed =
-      parse_options({"-m", "highlight", "first", "--host=127.0.0.1:8080", "-x127.0.0.1:3128", "--encoding",
-                     "gbk", "--json", "--quiet", "-", "--", "--json", "-m"});
+  const ParsedOptions parsed = parse_options({"-m",
+                                              "highlight",
+                                              "first",
+                                              "--host=127.0.0.1:8080",
+                                              "-x127.0.0.1:3128",
+                                              "--encoding",
+                                              "gbk",
+                                              "--json",
+                                              "-qh",
+                                              "-",
+                                              "-x",
+                                              "p:2",
+                                              "-i",
+                                              "a.txt",
+                                              "--input=b.txt",
+                                              "-oout.csv",
+                                              "--format=csv",
+                                              "--resume",
+                                              "-j4",
+                                              "--delay",
+                                              "0.5",
+                                              "--retry=2",
+                                              "--timeout",
+                                              "9",
+                                              "--connect-timeout=3",
+                                              "--page-timeout",
+                                              "7",
+                                              "--max-page-size",
+                                              "2M",
+                                              "--proxy-file",
+                                              "p.txt",
+                                              "--version",
+                                              "--",
+                                              "--json",
+                                              "-m"});
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.method, CliMethod::kHighlight);
-  EXPECT_EQ(parsed.options.host, "127.0.0.1:8080");
-  EXPECT_EQ(parsed.options.proxy, "127.0.0.1:3128");
-  EXPECT_EQ(parsed.options.encoding, TerminalEncoding::kGbk);
-  EXPECT_TRUE(parsed.options.json);
-  EXPECT_TRUE(parsed.options.quiet);
-  // Texts may stand between options; after "--" everything is a text; a lone "-" is a text too.
-  EXPECT_THAT(parsed.options.texts, ElementsAre("first", "-", "--json", "-m"));
+  const CliOptions& options = parsed.options;
+  EXPECT_EQ(options.method, CliMethod::kHighlight);
+  EXPECT_EQ(options.host, "127.0.0.1:8080");
+  EXPECT_THAT(options.proxies, ElementsAre("127.0.0.1:3128", "p:2"));
+  EXPECT_THAT(options.proxy_files, ElementsAre("p.txt"));
+  EXPECT_EQ(options.encoding, TerminalEncoding::kGbk);
+  EXPECT_EQ(options.format, OutputFormat::kCsv);  // the last of --json and --format counts
+  EXPECT_TRUE(options.quiet);
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+  EXPECT_THAT(options.inputs, ElementsAre("a.txt", "b.txt"));
+  EXPECT_EQ(options.output, "out.csv");
+  EXPECT_TRUE(options.resume);
+  EXPECT_EQ(options.jobs, 4);
+  EXPECT_EQ(options.delay_seconds, 0.5);
+  EXPECT_EQ(options.retries, 2);
+  EXPECT_EQ(options.timeout_seconds, 9);
+  EXPECT_EQ(options.connect_timeout_seconds, 3);
+  EXPECT_EQ(options.page_limits.deadline, std::chrono::seconds(7));
+  EXPECT_EQ(options.page_limits.max_bytes, 2u << 20);
+  // Texts may stand between options; after "--" everything is a text; a lone "-" is standard input.
+  EXPECT_THAT(options.texts, ElementsAre("first", "-", "--json", "-m"));
 
-  const ParsedOptions later = parse_options({"--method", "keywords", "-x", "", "--proxy=p:1"});
+  // An empty proxy is the empty proxy box: a direct connection.
+  const ParsedOptions later = parse_options({"--method", "keywords", "-x", "", "--json=yes", "--json=no"});
   EXPECT_EQ(later.options.method, CliMethod::kKeywords);
-  EXPECT_EQ(later.options.proxy, "p:1");
+  EXPECT_TRUE(later.options.proxies.empty());
+  EXPECT_EQ(later.options.format, OutputFormat::kPlain);
 }
 
 struct UsageCase {
@@ -80,6 +131,22 @@ const UsageCase kUsageCases[] = {
     {"ArgumentNotUtf8", {"ok", "\xC4\xE3"}, "", "TEXT 2 is not valid UTF-8"},
     {"ArgumentNotGbk", {"--encoding", "gbk", "\xFF\xFF"}, "", "TEXT 1 is not valid GBK"},
     {"ProxyNotUtf8", {"-x", "\xC0\x80", "q"}, "", "the proxy is not valid UTF-8"},
+    {"GbkArgumentSuggestsTheEncoding",
+     {"\xC4\xE3\xBA\xC3"},
+     "",
+     "TEXT 1 is not valid UTF-8; if it is GBK, say --encoding gbk"},
+    {"ValueWhereNoneIsTaken", {"--resume=yes"}, "", "option '--resume' takes no value"},
+    {"JsonNeitherYesNorNo", {"--json=maybe"}, "", "bad value 'maybe' for --json"},
+    {"TooManyJobs", {"-j", "17"}, "", "bad value '17' for -j"},
+    {"NegativeDelay", {"--delay=-1"}, "", "bad value '-1' for --delay"},
+    {"UnknownFormat", {"--format", "xml"}, "", "unknown format 'xml'"},
+    {"ResumeWithoutAFile", {"--resume", "--format", "jsonl", "q"}, "", "--resume needs -o FILE"},
+    {"ResumePlain", {"--resume", "-o", "x", "q"}, "", "--resume needs --format jsonl or csv"},
+    {"MissingInputFile",
+     {"-i", "/nonexistent/questions.txt"},
+     "",
+     "cannot read '/nonexistent/questions.txt'"},
+    {"MissingLongValue", {"q", "--host"}, "", "option '--host' needs a value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsageTest, ::testing::ValuesIn(kUsageCases),

@@ -112,19 +112,20 @@ TEST(Program, GbkBatchOnStandardInputAsJson) {
                                     "<meta name=\"description\">"));
   server.route_prefix(kSearchPrefix,
                       ScriptedResponse::ok(">  <a href=\"" + server.url("/question/1.html") + "\" "));
-  const ProgramOutcome outcome =
-      run_program({"--host", server.host_port(), "--encoding", "gbk", "--json"}, "\xB9\xC9\nst\n");
+  const ProgramOutcome outcome = run_program(
+      {"--host", server.host_port(), "--encoding", "gbk", "--json", "--delay=0"}, "\xB9\xC9\nst\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   // Standard error is no terminal here: no progress bar, only the batch's summary.
   EXPECT_EQ(outcome.err, "lexomir-cli: 2 questions: 2 ok, 0 no results, 0 blocked, 0 failed\n");
   const std::string line_end =
-      "\"words\": [\"\xE8\x82\xA1\xE7\xA5\xA8\", \"st\"], \"result\": "
-      "\"\xE8\x82\xA1\xE7\xA5\xA8\xEF\xBC\x9Bst\xEF\xBC\x9B\", "
-      "\"fetched\": true, \"links\": 1, \"timeouts\": 0, \"status\": \"ok\", \"reason\": \"\", \"pages\": "
-      "[{\"url\": \"" +
-      server.url("/question/1.html") + "\", \"status\": \"ok\", \"keywords\": 2, \"reason\": \"\"}]}\n";
-  EXPECT_EQ(outcome.out,
-            "{\"question\": \"\xE8\x82\xA1\", " + line_end + "{\"question\": \"st\", " + line_end);
+      "\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"result\":"
+      "\"\xE8\x82\xA1\xE7\xA5\xA8\xEF\xBC\x9Bst\xEF\xBC\x9B\","
+      "\"fetched\":true,\"links\":1,\"timeouts\":0,\"status\":\"ok\",\"reason\":\"\",\"pages\":"
+      "[{\"url\":\"" +
+      server.url("/question/1.html") +
+      "\",\"status\":\"ok\",\"keywords\":2,\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"reason\":\"\"}]}"
+      "\n";
+  EXPECT_EQ(outcome.out, "{\"question\":\"\xE8\x82\xA1\"," + line_end + "{\"question\":\"st\"," + line_end);
 }
 
 TEST(Program, ExitStatuses) {
@@ -176,7 +177,7 @@ TEST_P(ExitStatusTest, SaysHowTheBatchEnded) {
   LoopbackServer server;
   ASSERT_TRUE(server.ok());
   row.arrange(server);
-  std::vector<std::string> args = {"--host", server.host_port()};
+  std::vector<std::string> args = {"--host", server.host_port(), "--delay=0"};
   args.insert(args.end(), row.args.begin(), row.args.end());
   const ProgramOutcome outcome = run_program(args);
   EXPECT_EQ(outcome.status, row.status) << outcome.err;
@@ -269,7 +270,7 @@ TEST(Program, ControlCharactersReachTheTerminalAsEscapes) {
   const ProgramOutcome plain = run_program({"--host", server.host_port(), "-m", "highlight", "q"});
   EXPECT_EQ(plain.out, "\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F\xEF\xBC\x9B\n");
   const ProgramOutcome json = run_program({"--host", server.host_port(), "-m", "highlight", "--json", "q"});
-  EXPECT_THAT(json.out, HasSubstr("\\u001B]0;PWNED\\u0007"));
+  EXPECT_THAT(json.out, HasSubstr("\\u001b]0;PWNED\\u0007"));
 }
 
 }  // namespace

@@ -1,0 +1,417 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+#include "cli/console_window.h"
+#include "cli/terminal_text.h"
+#include "segmentation/methods.h"
+#include "text/codepage.h"
+
+namespace lexomir {
+
+namespace {
+
+constexpr char kProgram[] = "lexomir-cli: ";
+// Asking on after this many checks in a row only deepens the block.
+constexpr int kBlockedInARowLimit = 3;
+constexpr double kFirstRetryWaitSeconds = 0.5;
+constexpr double kLongestRetryWaitSeconds = 60;
+
+bool is_blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }) ||
+         text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Unreachable, timed out, a 5xx answer: a later try may fare better. Never a block or a 4xx.
+bool worth_retrying(const RunReport& report) {
+  switch (report.verdict) {
+    case Verdict::kUnreachable:
+    case Verdict::kProxyFailed:
+      return report.search.failure != platform::TransferFailure::kTooLarge;
+    case Verdict::kHttpError:
+      if (report.search.status >= 500) return true;
+      return std::any_of(report.pages.begin(), report.pages.end(), [](const PageReport& page) {
+        return page.status == PageStatus::kTimedOut || page.status == PageStatus::kUnreachable;
+      });
+    default:
+      return false;
+  }
+}
+
+void pause_for(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// One worker's side of the batch: a console window of its own, as one window serves several runs.
+class Asker {
+ public:
+  Asker(const BatchSettings& settings, std::mutex& err_mutex)
+      : settings_(settings),
+        options_(settings.options),
+        err_mutex_(err_mutex),
+        random_(std::random_device{}()) {
+    service_.host = options_.host;
+    service_.page_limits = options_.page_limits;
+    service_.question_timeout_seconds = options_.timeout_seconds;
+    service_.connect_timeout_seconds = options_.connect_timeout_seconds;
+    if (!settings.proxies.direct()) {
+      window_.set_proxy_source([this] { return last_proxy_ = settings_.proxies.next(); });
+    }
+  }
+
+  Answer ask(const RawQuestion& raw, std::size_t number) {
+    Answer answer;
+    answer.where = raw.where;
+    answer.input = raw.text;
+    answer.method = options_.method;
+    const std::optional<Text> question = question_to_gbk(raw.text, options_.encoding);
+    if (!question) {
+      answer.kind = AnswerKind::kUnreadable;
+      answer.note = raw.where + (raw.text.find('\0') != std::string::npos      ? " holds a zero byte"
+                                 : options_.encoding == TerminalEncoding::kGbk ? " is not valid GBK"
+                                                                               : " is not valid UTF-8");
+      return answer;
+    }
+    answer.question = *question;
+    if (is_blank(raw.text)) {
+      answer.kind = AnswerKind::kSkipped;
+      answer.note = raw.where + " is blank";
+      return answer;
+    }
+    if (options_.encoding == TerminalEncoding::kUtf8 && gbk_to_utf8(*question) != raw.text) {
+      say(raw.where + " holds characters that GBK cannot hold; they were replaced or left out");
+    }
+
+    pace();
+    settings_.progress.question_started(number);
+    for (int attempt = 0;; ++attempt) {
+      window_.set_question(*question);
+      MethodHooks hooks;
+      hooks.on_link_done = [this](int done, int total) { settings_.progress.links(done, total); };
+      hooks.on_page_done = [this](const PageReport& page) { note_proxy(page); };
+      hooks.keep_fragments = options_.format != OutputFormat::kPlain;
+      answer.report = options_.method == CliMethod::kHighlight
+                          ? run_highlight_method(window_, service_, hooks)
+                          : run_keyword_method(window_, service_, hooks);
+      if (attempt >= options_.retries || !worth_retrying(answer.report) || settings_.proxies.all_aside())
+        break;
+      // Each wait twice the one before, so that a server that is struggling gets room to recover.
+      pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)));
+    }
+    answer.result = window_.result();
+    answer.words = window_.words();
+    return answer;
+  }
+
+ private:
+  void say(const std::string& line) {
+    if (options_.quiet) return;
+    std::lock_guard lock(err_mutex_);
+    settings_.progress.clear();
+    settings_.err << kProgram << line << '\n' << std::flush;
+  }
+
+  // The pause between one worker's questions, with up to half again at random so that the requests do not
+  // come like clockwork.
+  void pace() {
+    if (first_) {
+      first_ = false;
+      return;
+    }
+    const double delay = options_.delay_seconds.value_or(kDefaultBatchDelaySeconds);
+    std::uniform_real_distribution<double> extra(0.0, delay / 2);
+    pause_for(delay + extra(random_));
+  }
+
+  void note_proxy(const PageReport& page) {
+    if (settings_.proxies.direct()) return;
+    const bool failed = page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
+    if (settings_.proxies.report(last_proxy_, failed)) {
+      say("the proxy " + gbk_to_utf8(last_proxy_) + " failed " + std::to_string(ProxyPool::kFailuresInARow) +
+          " pages in a row and is set aside for the rest of the batch");
+    }
+  }
+
+  const BatchSettings& settings_;
+  const CliOptions& options_;
+  std::mutex& err_mutex_;
+  std::mt19937 random_;
+  SearchService service_;
+  ConsoleWindow window_;
+  Text last_proxy_;
+  bool first_ = true;
+};
+
+// A question of the batch with its place in the input, and the stored answer that stands for it on --resume.
+struct Item {
+  std::size_t sequence = 0;
+  RawQuestion raw;
+  const StoredAnswer* kept = nullptr;
+};
+
+struct Done {
+  Answer answer;
+  const StoredAnswer* kept = nullptr;
+};
+
+// The answers of a batch on their way out, in input order whatever order they come in.
+class Collector {
+ public:
+  Collector(const BatchSettings& settings, std::ostream& out, std::mutex& err_mutex)
+      : settings_(settings), out_(out), err_mutex_(err_mutex) {}
+
+  // Writes done, and every answer waiting behind it, unless the batch has stopped.
+  void deliver(std::size_t sequence, Done done) {
+    waiting_.emplace(sequence, std::move(done));
+    while (!stopping() && !waiting_.empty() && waiting_.begin()->first == next_) {
+      auto node = waiting_.extract(waiting_.begin());
+      write(node.mapped());
+      ++next_;
+    }
+  }
+  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost; }
+  std::size_t next() const { return next_; }
+  const std::string& stop_reason() const { return stop_reason_; }
+  BatchOutcome& outcome() { return outcome_; }
+
+ private:
+  void write(const Done& done) {
+    std::string record = done.kept ? done.kept->text : settings_.writer.record(done.answer);
+    out_ << record << std::flush;
+    if (!out_) {
+      outcome_.output_lost = true;
+      return;
+    }
+    outcome_.written.emplace_back(done.kept ? done.kept->key : settings_.writer.key(done.answer),
+                                  std::move(record));
+    settings_.progress.question_done();
+    if (done.kept) {
+      ++outcome_.tally.kept;
+      return;
+    }
+    outcome_.tally.count(done.answer);
+    report(done.answer);
+    if (outcome_.tally.blocked_in_a_row >= kBlockedInARowLimit) {
+      stop_reason_ = "stopped after " + std::to_string(kBlockedInARowLimit) +
+                     " blocked questions in a row; wait before asking again";
+    } else if (settings_.proxies.all_aside()) {
+      stop_reason_ = "stopped: every proxy was set aside";
+    }
+  }
+
+  void report(const Answer& answer) {
+    if (settings_.options.quiet) return;
+    std::string line;
+    if (answer.kind == AnswerKind::kUnreadable) {
+      line = answer.note + " (see --help)";
+    } else if (answer.kind == AnswerKind::kSkipped) {
+      line = answer.note + "; skipped";
+    } else if (!verdict_answered(answer.report.verdict)) {
+      const Text& reason = answer.report.reason;
+      const std::string shown =
+          settings_.options.encoding == TerminalEncoding::kGbk ? reason : gbk_to_utf8(reason);
+      line = answer.where + ": " + std::string(verdict_name(answer.report.verdict)) + ": " +
+             escape_controls(shown, settings_.options.encoding);
+    } else {
+      return;
+    }
+    std::lock_guard lock(err_mutex_);
+    settings_.progress.clear();
+    settings_.err << kProgram << line << '\n' << std::flush;
+  }
+
+  const BatchSettings& settings_;
+  std::ostream& out_;
+  std::mutex& err_mutex_;
+  std::map<std::size_t, Done> waiting_;
+  std::size_t next_ = 0;
+  std::string stop_reason_;
+  BatchOutcome outcome_;
+};
+
+// The next question of the source with what stands for it, or nothing at the end.
+std::optional<Item> next_item(const BatchSettings& settings, QuestionSource& source,
+                              const std::unordered_map<std::string, const StoredAnswer*>& finals,
+                              std::size_t sequence) {
+  std::optional<RawQuestion> raw = source.next();
+  if (!raw) return std::nullopt;
+  Item item{sequence, std::move(*raw), nullptr};
+  if (!finals.empty()) {
+    if (const std::optional<Text> question = question_to_gbk(item.raw.text, settings.options.encoding)) {
+      Answer probe;
+      probe.question = *question;
+      const auto it = finals.find(settings.writer.key(probe));
+      if (it != finals.end()) item.kept = it->second;
+    }
+  }
+  return item;
+}
+
+}  // namespace
+
+void Tally::count(const Answer& answer) {
+  if (answer.kind == AnswerKind::kUnreadable) {
+    ++unreadable;
+    return;
+  }
+  if (answer.kind == AnswerKind::kSkipped) {
+    ++skipped;
+    return;
+  }
+  const Verdict verdict = answer.report.verdict;
+  blocked_in_a_row = verdict == Verdict::kBlocked ? blocked_in_a_row + 1 : 0;
+  switch (verdict) {
+    case Verdict::kOk:
+      ++ok;
+      break;
+    case Verdict::kNoResults:
+      ++no_results;
+      break;
+    case Verdict::kBlocked:
+      ++blocked;
+      break;
+    default:
+      ++failed;
+  }
+}
+
+int Tally::exit_status() const {
+  if (blocked > 0) return 3;
+  if (failed > 0) return 1;
+  if (unreadable > 0) return 2;
+  return 0;
+}
+
+std::string Tally::summary() const {
+  std::string line = std::to_string(asked()) + " questions: " + std::to_string(ok) + " ok, " +
+                     std::to_string(no_results) + " no results, " + std::to_string(blocked) + " blocked, " +
+                     std::to_string(failed) + " failed";
+  if (unreadable > 0) line += ", " + std::to_string(unreadable) + " unreadable";
+  if (skipped > 0) line += ", " + std::to_string(skipped) + " blank";
+  if (kept > 0) line += ", " + std::to_string(kept) + " answered before";
+  return line;
+}
+
+std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding encoding) {
+  if (input.find('\0') != std::string::npos) return std::nullopt;
+  if (encoding == TerminalEncoding::kGbk) {
+    if (!is_valid_gbk(input)) return std::nullopt;
+    return input;
+  }
+  if (!is_valid_utf8(input)) return std::nullopt;
+  return utf8_to_gbk(input);
+}
+
+BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, std::ostream& out) {
+  std::mutex err_mutex;
+  Collector collector(settings, out, err_mutex);
+  std::unordered_map<std::string, const StoredAnswer*> finals;
+  if (settings.stored) {
+    for (const StoredAnswer& stored : *settings.stored) {
+      if (is_final_status(stored.status)) finals[stored.key] = &stored;
+    }
+  }
+  const int jobs = settings.options.jobs;
+  std::size_t sequence = 0;
+  // Read ahead by one, so that a batch that stops can say where to resume.
+  std::optional<Item> upcoming = next_item(settings, source, finals, sequence++);
+
+  if (jobs == 1) {
+    // One question after another on this thread, each answer out before the next question is asked.
+    Asker asker(settings, err_mutex);
+    while (upcoming && !collector.stopping()) {
+      Item item = std::move(*upcoming);
+      Done done;
+      done.kept = item.kept;
+      if (!item.kept) done.answer = asker.ask(item.raw, item.sequence + 1);
+      upcoming = next_item(settings, source, finals, sequence++);
+      collector.deliver(item.sequence, std::move(done));
+    }
+  } else {
+    // Several at once: workers take questions from a short queue and hand their answers back here, to be
+    // written in input order. Each worker keeps its own pause between its questions.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    std::map<std::size_t, Done> finished;
+    std::size_t handed_out = 0;
+    bool closing = false;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < jobs; ++i) {
+      workers.emplace_back([&] {
+        Asker asker(settings, err_mutex);
+        for (;;) {
+          Item item;
+          {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return closing || !queue.empty(); });
+            if (queue.empty()) return;
+            item = std::move(queue.front());
+            queue.pop_front();
+          }
+          Done done;
+          done.answer = asker.ask(item.raw, item.sequence + 1);
+          std::lock_guard lock(mutex);
+          finished.emplace(item.sequence, std::move(done));
+          changed.notify_all();
+        }
+      });
+    }
+    std::unique_lock lock(mutex);
+    while (!collector.stopping()) {
+      // A short queue, so that a stop wastes little and a slow producer is read as it goes.
+      while (upcoming && !collector.stopping() &&
+             handed_out < collector.next() + 2 * static_cast<std::size_t>(jobs)) {
+        Item item = std::move(*upcoming);
+        if (item.kept) {
+          finished.emplace(item.sequence, Done{{}, item.kept});
+        } else {
+          queue.push_back(std::move(item));
+        }
+        ++handed_out;
+        lock.unlock();
+        upcoming = next_item(settings, source, finals, sequence++);
+        lock.lock();
+        changed.notify_all();
+      }
+      if (collector.next() >= handed_out && !upcoming) break;
+      changed.wait(lock, [&] { return finished.count(collector.next()) > 0; });
+      while (!collector.stopping() && finished.count(collector.next()) > 0) {
+        auto node = finished.extract(collector.next());
+        lock.unlock();
+        collector.deliver(node.key(), std::move(node.mapped()));
+        lock.lock();
+      }
+    }
+    // Questions not yet taken are dropped; those under way finish, and their answers are not written.
+    queue.clear();
+    closing = true;
+    changed.notify_all();
+    lock.unlock();
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  BatchOutcome outcome = std::move(collector.outcome());
+  if (!collector.stop_reason().empty()) {
+    outcome.stopped = collector.stop_reason();
+    // The first question not written is where the batch goes on from.
+    const std::size_t resume_at = collector.next();
+    if (upcoming && upcoming->sequence == resume_at) {
+      outcome.stopped += ", and resume from " + upcoming->raw.where;
+    } else if (upcoming || resume_at < sequence - 1) {
+      outcome.stopped += ", and resume from question " + std::to_string(resume_at + 1);
+    }
+  }
+  return outcome;
+}
+
+}  // namespace lexomir

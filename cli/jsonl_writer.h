@@ -1,0 +1,13 @@
+#pragma once
+#include "cli/answer_writer.h"
+
+namespace lexomir {
+
+// JSON Lines: one object per question, always UTF-8. The README describes every field.
+class JsonLinesWriter final : public AnswerWriter {
+ public:
+  std::string record(const Answer& answer) const override;
+  std::string key(const Answer& answer) const override;
+};
+
+}  // namespace lexomir

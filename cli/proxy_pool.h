@@ -1,0 +1,38 @@
+#pragma once
+// The proxies of a batch, taken in turn by question pages. One bad proxy must not spoil a batch: a proxy
+// that fails three pages in a row is set aside for the rest of it. Shared by every worker of the batch.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace lexomir {
+
+class ProxyPool {
+ public:
+  static constexpr int kFailuresInARow = 3;
+
+  // proxies in GBK, as the proxy box would hold them; none means a direct connection.
+  explicit ProxyPool(std::vector<Text> proxies)
+      : proxies_(std::move(proxies)), failures_(proxies_.size(), 0), aside_(proxies_.size(), false) {}
+
+  bool direct() const { return proxies_.empty(); }
+  // The next proxy in turn that is not set aside; when all are, the last one handed out, which fails.
+  Text next();
+  // After a page fetched through proxy. failed: the proxy failed it (refused, timed out, 5xx of its own).
+  // Returns true when this failure set the proxy aside.
+  bool report(const Text& proxy, bool failed);
+  bool all_aside() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Text> proxies_;
+  std::vector<int> failures_;
+  std::vector<bool> aside_;
+  std::size_t turn_ = 0;
+  Text last_;
+};
+
+}  // namespace lexomir
