@@ -1,0 +1,90 @@
+#pragma once
+// Answers "does this text hold that word" the way search does (exact bytes, a match beginning only where a
+// GBK character begins, the empty word held by any non-empty text) for a text that grows by appending, in
+// time linear in what is appended and in the word asked about, however the text is shaped.
+//
+// It is a suffix automaton over the text's bytes, each byte read as one of two symbols: a byte that begins
+// a character (any byte below 0x80, or a first byte of 0x80 or more) is itself, a second byte is 256 plus
+// itself. A word read the same way begins with a symbol below 256, so it can only be found where a
+// character begins, and since a character is split by its bytes, a word that ends on a first byte is found
+// wherever a character begins with that byte. A first byte at the end of the text waits for its second
+// byte without anything being read again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace lexomir {
+
+class SubstringIndex {
+ public:
+  explicit SubstringIndex(std::string_view text = {});
+
+  // Forgets everything and indexes the text given, as though it had been appended to an empty one.
+  void reset(std::string_view text = {});
+  void append(std::string_view piece);
+  bool contains(std::string_view word) const;
+
+  // Bytes indexed so far.
+  std::size_t size() const { return size_; }
+  // Whether the text ends on the first byte of a two-byte character, so that the next byte appended
+  // becomes its second byte.
+  bool ends_inside_character() const { return in_pair_; }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  // Storage that grows in pages, so that growing never copies what is held nor needs twice its room.
+  template <typename T>
+  class Paged {
+   public:
+    static constexpr std::size_t kShift = 12;
+    static constexpr std::size_t kPage = std::size_t{1} << kShift;
+    T& operator[](std::size_t i) { return pages_[i >> kShift][i & (kPage - 1)]; }
+    const T& operator[](std::size_t i) const { return pages_[i >> kShift][i & (kPage - 1)]; }
+    T* at(std::size_t i) { return &(*this)[i]; }
+    const T* at(std::size_t i) const { return &(*this)[i]; }
+    std::size_t size() const { return size_; }
+    // Room for n more, all on one page; returns where they begin.
+    std::size_t grab(std::size_t n);
+    void clear() {
+      pages_.clear();
+      size_ = 0;
+    }
+
+   private:
+    std::vector<std::unique_ptr<T[]>> pages_;
+    std::size_t size_ = 0;
+  };
+
+  struct State {
+    std::uint32_t length;  // of the longest string that leads here
+    std::uint32_t link;    // the state of its longest suffix that leads elsewhere
+    std::uint32_t edges;   // where its edges begin in the edge store
+    std::uint16_t count;   // edges it has
+    std::uint8_t room;     // its edges have room for 1 << room
+  };
+
+  void extend(std::uint16_t symbol);
+  std::uint32_t new_state(std::uint32_t length);
+  // The target of the state's edge for the symbol, or kNone.
+  std::uint32_t follow(std::uint32_t state, std::uint16_t symbol) const;
+  std::uint32_t* edge_target(std::uint32_t state, std::uint16_t symbol);
+  void add_edge(std::uint32_t state, std::uint16_t symbol, std::uint32_t target);
+  std::uint32_t take_edges(std::uint8_t room);
+  void give_back_edges(std::uint32_t at, std::uint8_t room);
+
+  // The root's edges are a plain table: every walk up the links ends there.
+  std::vector<std::uint32_t> root_edges_;
+  Paged<State> states_;
+  Paged<std::uint16_t> edge_symbols_;
+  Paged<std::uint32_t> edge_targets_;
+  // Edge blocks given back when their state outgrew them, by size, for the next state that needs one.
+  std::vector<std::vector<std::uint32_t>> spare_edges_;
+  std::uint32_t last_ = 0;
+  std::size_t size_ = 0;
+  bool in_pair_ = false;
+};
+
+}  // namespace lexomir
