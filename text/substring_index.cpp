@@ -1,24 +1,55 @@
 #include "text/substring_index.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace lexomir {
 
 namespace {
 
 constexpr std::uint16_t kSymbols = 512;
-constexpr std::uint8_t kRooms = 10;  // up to 1 << 9 = 512 edges, one per symbol
+constexpr unsigned kRooms = 10;  // blocks of up to 1 << 9 = 512 edges, one per symbol
 
 bool is_lead(unsigned char byte) { return byte >= 0x80; }
+
+std::uint16_t symbol_of(unsigned char byte, bool second) {
+  return second ? static_cast<std::uint16_t>(256 + byte) : byte;
+}
+
+// A large index spends much of its time on page faults and address-translation misses unless its
+// buckets sit in huge pages, where the system offers them.
+void* allocate_bucket(std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes >= kHuge && bytes % kHuge == 0) {
+    void* p = std::aligned_alloc(kHuge, bytes);
+    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+  }
+#endif
+  return std::malloc(bytes);
+}
 
 }  // namespace
 
 template <typename T>
-std::size_t SubstringIndex::Paged<T>::grab(std::size_t n) {
+std::size_t SubstringIndex::Buckets<T>::grab(std::size_t n) {
   std::size_t at = size_;
-  if ((at & (kPage - 1)) + n > kPage) at = (at | (kPage - 1)) + 1;  // the rest of this page stays unused
-  while (pages_.size() * kPage < at + n) pages_.push_back(std::make_unique_for_overwrite<T[]>(kPage));
+  const Place first = place(at);
+  const Place last = place(at + n - 1);
+  if (first.bucket != last.bucket) at += (std::size_t{1} << (kFirstShift + first.bucket)) - first.offset;
+  while (place(at + n - 1).bucket >= buckets_.size()) {
+    const std::size_t bytes = (std::size_t{1} << (kFirstShift + buckets_.size())) * sizeof(T);
+    T* bucket = static_cast<T*>(allocate_bucket(bytes));
+    if (bucket == nullptr) throw std::bad_alloc();
+    buckets_.emplace_back(bucket);
+  }
   size_ = at + n;
   return at;
 }
@@ -30,9 +61,8 @@ void SubstringIndex::reset(std::string_view text) {
   states_.clear();
   edge_symbols_.clear();
   edge_targets_.clear();
-  spare_edges_.assign(kRooms, {});
-  last_ = new_state(0);
-  states_[last_].link = kNone;
+  spare_blocks_.assign(kRooms, {});
+  last_ = new_state(0, kNone);
   size_ = 0;
   in_pair_ = false;
   append(text);
@@ -41,7 +71,7 @@ void SubstringIndex::reset(std::string_view text) {
 void SubstringIndex::append(std::string_view piece) {
   for (const char c : piece) {
     const auto byte = static_cast<unsigned char>(c);
-    extend(in_pair_ ? static_cast<std::uint16_t>(256 + byte) : byte);
+    extend(symbol_of(byte, in_pair_));
     in_pair_ = !in_pair_ && is_lead(byte);
   }
   size_ += piece.size();
@@ -53,7 +83,7 @@ bool SubstringIndex::contains(std::string_view word) const {
   bool in_pair = false;
   for (const char c : word) {
     const auto byte = static_cast<unsigned char>(c);
-    state = follow(state, in_pair ? static_cast<std::uint16_t>(256 + byte) : byte);
+    state = follow(state, symbol_of(byte, in_pair));
     if (state == kNone) return false;
     in_pair = !in_pair && is_lead(byte);
   }
@@ -61,38 +91,23 @@ bool SubstringIndex::contains(std::string_view word) const {
 }
 
 void SubstringIndex::extend(std::uint16_t symbol) {
-  const std::uint32_t current = new_state(states_[last_].length + 1);
+  const std::uint32_t current = new_state(states_[last_].length + 1, 0);
   std::uint32_t p = last_;
-  while (p != kNone && follow(p, symbol) == kNone) {
-    add_edge(p, symbol, current);
-    p = states_[p].link;
-  }
   last_ = current;
-  if (p == kNone) {
-    states_[current].link = 0;
-    return;
+  std::uint32_t q = kNone;
+  for (; p != kNone; p = states_[p].link) {
+    q = follow(p, symbol);
+    if (q != kNone) break;
+    add_edge(p, symbol, current);
   }
-  const std::uint32_t q = follow(p, symbol);
-  if (states_[p].length + 1 == states_[q].length) {
+  if (p == kNone) return;  // linked to the root
+  const std::uint32_t p_length = states_[p].length;
+  if (p_length + 1 == states_[q].length) {
     states_[current].link = q;
     return;
   }
-  const std::uint32_t clone = new_state(states_[p].length + 1);
-  {
-    State& copy = states_[clone];
-    const State& original = states_[q];
-    copy.link = original.link;
-    if (original.count != 0) {
-      copy.room = original.room;
-      while (copy.room > 0 && (1u << (copy.room - 1)) >= original.count) --copy.room;
-      copy.edges = take_edges(copy.room);
-      copy.count = original.count;
-      std::memcpy(edge_symbols_.at(copy.edges), edge_symbols_.at(original.edges),
-                  original.count * sizeof(std::uint16_t));
-      std::memcpy(edge_targets_.at(copy.edges), edge_targets_.at(original.edges),
-                  original.count * sizeof(std::uint32_t));
-    }
-  }
+  const std::uint32_t clone = new_state(p_length + 1, states_[q].link);
+  copy_edges(states_[q], states_[clone]);
   for (; p != kNone; p = states_[p].link) {
     std::uint32_t* target = edge_target(p, symbol);
     if (*target != q) break;
@@ -102,29 +117,30 @@ void SubstringIndex::extend(std::uint16_t symbol) {
   states_[current].link = clone;
 }
 
-std::uint32_t SubstringIndex::new_state(std::uint32_t length) {
+std::uint32_t SubstringIndex::new_state(std::uint32_t length, std::uint32_t link) {
   const auto at = static_cast<std::uint32_t>(states_.grab(1));
-  states_[at] = State{length, kNone, 0, 0, 0};
+  states_[at] = State{length, link, kNone, 0, 0};
   return at;
 }
 
 std::uint32_t SubstringIndex::follow(std::uint32_t state, std::uint16_t symbol) const {
   if (state == 0) return root_edges_[symbol];
   const State& s = states_[state];
-  if (s.count == 0) return kNone;
-  const std::uint16_t* symbols = edge_symbols_.at(s.edges);
+  if (s.count <= 1) return s.count == 1 && s.symbol == symbol ? s.edge : kNone;
+  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
   for (std::uint16_t i = 0; i < s.count; ++i) {
-    if (symbols[i] == symbol) return edge_targets_[s.edges + i];
+    if (symbols[i] == symbol) return edge_targets_[s.edge + i];
   }
   return kNone;
 }
 
 std::uint32_t* SubstringIndex::edge_target(std::uint32_t state, std::uint16_t symbol) {
   if (state == 0) return &root_edges_[symbol];
-  const State& s = states_[state];
-  const std::uint16_t* symbols = edge_symbols_.at(s.edges);
+  State& s = states_[state];
+  if (s.count == 1) return s.symbol == symbol ? &s.edge : nullptr;
+  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
   for (std::uint16_t i = 0; i < s.count; ++i) {
-    if (symbols[i] == symbol) return edge_targets_.at(s.edges + i);
+    if (symbols[i] == symbol) return edge_targets_.at(s.edge + i);
   }
   return nullptr;  // callers ask only for edges they know to exist
 }
@@ -136,23 +152,43 @@ void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t symbol, std::ui
   }
   State& s = states_[state];
   if (s.count == 0) {
-    s.room = 0;
-    s.edges = take_edges(0);
-  } else if (s.count == (1u << s.room)) {
-    const std::uint32_t moved = take_edges(static_cast<std::uint8_t>(s.room + 1));
-    std::memcpy(edge_symbols_.at(moved), edge_symbols_.at(s.edges), s.count * sizeof(std::uint16_t));
-    std::memcpy(edge_targets_.at(moved), edge_targets_.at(s.edges), s.count * sizeof(std::uint32_t));
-    give_back_edges(s.edges, s.room);
-    s.edges = moved;
-    ++s.room;
+    s.symbol = symbol;
+    s.edge = target;
+    s.count = 1;
+    return;
   }
-  edge_symbols_[s.edges + s.count] = symbol;
-  edge_targets_[s.edges + s.count] = target;
+  if (s.count == 1) {
+    const std::uint32_t block = take_block(1);
+    edge_symbols_[block] = s.symbol;
+    edge_targets_[block] = s.edge;
+    s.edge = block;
+  } else if (std::has_single_bit(s.count)) {
+    const auto room = static_cast<unsigned>(std::countr_zero(s.count));
+    const std::uint32_t block = take_block(room + 1);
+    std::memcpy(edge_symbols_.at(block), edge_symbols_.at(s.edge), s.count * sizeof(std::uint16_t));
+    std::memcpy(edge_targets_.at(block), edge_targets_.at(s.edge), s.count * sizeof(std::uint32_t));
+    spare_blocks_[room].push_back(s.edge);
+    s.edge = block;
+  }
+  edge_symbols_[s.edge + s.count] = symbol;
+  edge_targets_[s.edge + s.count] = target;
   ++s.count;
 }
 
-std::uint32_t SubstringIndex::take_edges(std::uint8_t room) {
-  std::vector<std::uint32_t>& spare = spare_edges_[room];
+void SubstringIndex::copy_edges(const State& from, State& to) {
+  to.count = from.count;
+  to.symbol = from.symbol;
+  if (from.count <= 1) {
+    to.edge = from.edge;
+    return;
+  }
+  to.edge = take_block(static_cast<unsigned>(std::bit_width(static_cast<unsigned>(from.count - 1))));
+  std::memcpy(edge_symbols_.at(to.edge), edge_symbols_.at(from.edge), from.count * sizeof(std::uint16_t));
+  std::memcpy(edge_targets_.at(to.edge), edge_targets_.at(from.edge), from.count * sizeof(std::uint32_t));
+}
+
+std::uint32_t SubstringIndex::take_block(unsigned room) {
+  std::vector<std::uint32_t>& spare = spare_blocks_[room];
   if (!spare.empty()) {
     const std::uint32_t at = spare.back();
     spare.pop_back();
@@ -162,10 +198,6 @@ std::uint32_t SubstringIndex::take_edges(std::uint8_t room) {
   const std::size_t at = edge_symbols_.grab(n);
   edge_targets_.grab(n);  // the two stores grow alike, so a block sits at the same place in both
   return static_cast<std::uint32_t>(at);
-}
-
-void SubstringIndex::give_back_edges(std::uint32_t at, std::uint8_t room) {
-  spare_edges_[room].push_back(at);
 }
 
 }  // namespace lexomir

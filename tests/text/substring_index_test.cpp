@@ -85,6 +85,24 @@ TEST(SubstringIndex, EndsInsideACharacterUntilItsSecondByte) {
   EXPECT_FALSE(index.ends_inside_character());
 }
 
+// States with hundreds of edges: every byte after "x", every second byte after B0, each pair checked.
+TEST(SubstringIndex, AgreesWithSearchWhereOneStateHasEveryEdge) {
+  SubstringIndex index;
+  Text text;
+  for (int b = 1; b < 256; ++b) {
+    const Text piece = Text("x") + static_cast<char>(b) + "." + "\xB0" + static_cast<char>(b) + ";";
+    index.append(piece);
+    text += piece;
+  }
+  for (int first = 1; first < 256; ++first) {
+    for (int second = 1; second < 256; ++second) {
+      const Text word{static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(index.contains(word), searched(text, word)) << first << " " << second;
+      ASSERT_EQ(index.contains(word + "."), searched(text, word + ".")) << first << " " << second;
+    }
+  }
+}
+
 // Random texts over few byte values, most of them first bytes of two-byte characters, so that misaligned
 // matches abound, and runs of same-prefix words, so that the automaton clones states all the time.
 TEST(SubstringIndex, AgreesWithSearchOnRandomTexts) {
