@@ -179,7 +179,7 @@ void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t marked_symbol, 
     edge_symbols_[block] = s.symbol;
     edge_targets_[block] = s.edge;
     s.edge = block;
-  } else if (std::has_single_bit(s.count)) {
+  } else if ((s.count & (s.count - 1)) == 0) {  // a full block: its size is the count
     const auto room = static_cast<unsigned>(std::countr_zero(s.count));
     const std::uint32_t block = take_block(room + 1);
     std::memcpy(edge_symbols_.at(block), edge_symbols_.at(s.edge), s.count * sizeof(std::uint16_t));
