@@ -51,6 +51,9 @@ for mb in 1 4 16; do
   echo "dedupe: $mb MB, $words words: lexomir-cli $(summary_of "$work/ours-$mb")," \
     "curl|grep|awk $(summary_of "$work/plain-$mb"), ratio $(ratio "${ours_ns[$mb]}" "${plain_ns[$mb]}")"
   echo "dedupe: $mb MB, lexomir-cli peak RSS $(rss_summary "$rss" "$base_rss" "$bytes")"
+  ours_cpu=$(cpu_seconds "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q)
+  plain_cpu=$(cpu_seconds bash -c "curl -s '$url' | LC_ALL=C grep -aoiP '(?<=<em>).*?(?=</em>)' | LC_ALL=C awk '!seen[\$0]++'")
+  echo "dedupe: $mb MB, processor time: lexomir-cli $ours_cpu s, curl|grep|awk $plain_cpu s (its three processes together)"
 done
 
 awk -v o16="${ours_ns[16]}" -v p16="${plain_ns[16]}" -v o1="${ours_ns[1]}" 'BEGIN {

@@ -42,3 +42,12 @@ rss_summary() {
     printf "%.1f MB (%.1f x the page; %.1f x above a run without a page)", kb / 1024, kb * 1024 / page, (kb - base) * 1024 / page
   }'
 }
+
+# Processor time (user and system, seconds) of one run of a command and everything it starts; standard
+# output dropped. On a shared machine this shows the work apart from the waiting.
+cpu_seconds() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.2f" % (usage.ru_utime + usage.ru_stime))' "$@"
+}
