@@ -4,8 +4,8 @@
 // the one window that several presses of the button share.
 #include <functional>
 
-#include "cli/result_index.h"
 #include "segmentation/window_operations.h"
+#include "text/substring_index.h"
 #include "text/text.h"
 
 namespace lexomir {
@@ -22,12 +22,12 @@ class ConsoleWindow final : public WindowOperations {
   void set_button_enabled(bool enabled) override { button_enabled_ = enabled; }
   void set_button_caption(const Text& caption) override { caption_ = caption; }
   void set_result_text(const Text& text) override;
-  Text read_result_text() override { return result_.text(); }
-  bool result_contains(const Text& word) override { return result_.contains(word); }
+  Text read_result_text() override { return result_; }
+  bool result_contains(const Text& word) override { return index_.contains(word); }
   void append_result_text(const Text& text) override;
   void put_clipboard_text(const Text& text) override { clipboard_ = text; }
 
-  const Text& result() const { return result_.text(); }
+  const Text& result() const { return result_; }
   const Text& clipboard() const { return clipboard_; }
   bool button_enabled() const { return button_enabled_; }
   const Text& caption() const { return caption_; }
@@ -39,8 +39,10 @@ class ConsoleWindow final : public WindowOperations {
   Text question_;
   Text proxy_;
   std::function<Text()> proxy_source_;
-  // Indexed: with thousands of fragments, reading and searching the whole text for each one dominated a run.
-  ResultIndex result_;
+  Text result_;
+  // With thousands of fragments, searching the whole text for each one dominated a run; the index answers
+  // in the time of the word, whatever the text holds.
+  SubstringIndex index_;
   Text clipboard_;
   Text caption_;
   TextArray words_;

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The highlight method on pages where every fragment is new and all share their first bytes
+# (<em>w0000001</em> <em>w0000002</em> ...), 1, 4 and 16 MB, against curl | grep | awk doing the same work
+# on the same loopback page in the same run. Each figure is the median of several runs taken in turn with
+# the pipeline's, the range beside it. Last line:
+#   dedupe: ratio <lexomir/pipeline> at 16 MB, growth <16 MB time / (16 x 1 MB time)>
+# Targets: ratio at most 2, growth at most 1.5.
+set -euo pipefail
+build=${1:-build/dev}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+# shellcheck source=lib/timing.bash
+source "$root/bench/lib/timing.bash"
+cli="$build/cli/lexomir-cli"
+[ -x "$cli" ] || { echo "dedupe: $cli is missing; build the lexomir-cli target first" >&2; exit 1; }
+for tool in curl python3 grep awk; do
+  command -v "$tool" >/dev/null || { echo "dedupe: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# What the program holds whatever the page: a run whose fetch fails at once (nothing listens on port 1).
+base_rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host 127.0.0.1:1 q)
+declare -A ours_ns plain_ns
+for mb in 1 4 16; do
+  file="$work/port-$mb"
+  python3 "$root/bench/segment_service.py" "$file" dedupe $((mb * 1000000)) &
+  pids+=($!)
+  for _ in $(seq 400); do [ -s "$file" ] && break; sleep 0.05; done
+  [ -s "$file" ] || { echo "dedupe: the $mb MB service did not start" >&2; exit 1; }
+  port=$(cat "$file")
+  url="http://127.0.0.1:$port/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=q"
+  ours() { "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q; }
+  plain() { curl -s "$url" | LC_ALL=C grep -aoiP '(?<=<em>).*?(?=</em>)' | LC_ALL=C awk '!seen[$0]++'; }
+
+  words=$(ours | LC_ALL=C awk -F '\xA3\xBB' '{ print NF - 1 }')
+  distinct=$(plain | wc -l)
+  [ "$words" = "$distinct" ] || echo "dedupe: $mb MB: lexomir-cli kept $words words, the pipeline $distinct" >&2
+  bytes=$(curl -s "$url" | wc -c)
+
+  time_in_turn 5 ours plain "$work/ours-$mb" "$work/plain-$mb"
+  ours_ns[$mb]=$(median_of "$work/ours-$mb")
+  plain_ns[$mb]=$(median_of "$work/plain-$mb")
+  rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q)
+  echo "dedupe: $mb MB, $words words: lexomir-cli $(summary_of "$work/ours-$mb")," \
+    "curl|grep|awk $(summary_of "$work/plain-$mb"), ratio $(ratio "${ours_ns[$mb]}" "${plain_ns[$mb]}")"
+  echo "dedupe: $mb MB, lexomir-cli peak RSS $(rss_summary "$rss" "$base_rss" "$bytes")"
+  ours_cpu=$(cpu_seconds "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q)
+  plain_cpu=$(cpu_seconds bash -c "curl -s '$url' | LC_ALL=C grep -aoiP '(?<=<em>).*?(?=</em>)' | LC_ALL=C awk '!seen[\$0]++'")
+  echo "dedupe: $mb MB, processor time: lexomir-cli $ours_cpu s, curl|grep|awk $plain_cpu s (its three processes together)"
+done
+
+awk -v o16="${ours_ns[16]}" -v p16="${plain_ns[16]}" -v o1="${ours_ns[1]}" 'BEGIN {
+  printf "dedupe: ratio %.2f at 16 MB, growth %.2f\n", o16 / p16, o16 / (16 * o1)
+}'
