@@ -1,5 +1,6 @@
 #include "segmentation/page_fetch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/inet/internet.h"
@@ -57,6 +58,8 @@ Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::Trans
   if (!answered) return {};
 
   Bytes body;
+  // The whole body is in the layer already: room for it at once, rather than doubling as it is read.
+  body.data().reserve(std::min<std::uint64_t>(said.bytes_received, limits.max_bytes));
   std::vector<char> chunk(kChunk);
   for (;;) {
     std::uint32_t read = 0;
