@@ -26,6 +26,21 @@ Text to_gbk(const QString& text) {
   return from_wide(Bytes(std::move(wide)), kCodePageGbk);
 }
 
-int gbk_length(const QString& text) { return static_cast<int>(to_gbk(text).size()); }
+int gbk_length(const QString& text) { return static_cast<int>(to_gbk(with_crlf_breaks(text)).size()); }
+
+QString with_crlf_breaks(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      out += QLatin1String("\r\n");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 }  // namespace lexomir::ui

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <limits>
 
 #include "app/banner_box.h"
 #include "app/captions.h"
@@ -127,6 +128,8 @@ void MainWindow::build_controls() {
   proxy_group_ =
       place(new QGroupBox(QString::fromUtf8(kProxyGroupCaption), this), kGroupProxy, 9, 253, 344, 44);
   proxy_ = place(new QLineEdit(proxy_group_), kProxyBox, 8, 15, 328, 20);
+  // The box takes text of any length; Qt's line edit would stop at 32767 characters.
+  proxy_->setMaxLength(std::numeric_limits<int>::max());
   dress_edit_box(proxy_);
 
   result_group_ =

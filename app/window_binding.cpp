@@ -19,7 +19,7 @@ WindowBinding::WindowBinding(std::shared_ptr<UiBridge> bridge, BoundWidgets widg
 Text WindowBinding::read_question_text() {
   QString text;
   bridge_->run([&] { text = widgets_.question->toPlainText(); });
-  return to_gbk(text);
+  return to_gbk(with_crlf_breaks(text));
 }
 
 Text WindowBinding::read_proxy_text() {
