@@ -3,6 +3,7 @@
 #include "segmentation/methods.h"
 #include "segmentation/page_fetch.h"
 #include "text/batch_extract.h"
+#include "text/character_references.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
 
@@ -27,7 +28,7 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
   TextArray words;
   report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
   for (const Text& word : words) {
-    if (append_if_new(window, word)) ++report.words_appended;
+    if (append_if_new(window, decode_character_references(word))) ++report.words_appended;
   }
   return report;
 }

@@ -3,6 +3,7 @@
 #include "segmentation/methods.h"
 #include "segmentation/page_fetch.h"
 #include "text/batch_extract.h"
+#include "text/character_references.h"
 #include "text/delimited.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
@@ -22,10 +23,10 @@ constexpr char kKeywordSeparator[] = ",";
 void append_keywords(WindowOperations& window, const Text& keywords, RunReport& report) {
   if (search(keywords, kKeywordSeparator) != -1) {
     for (const Text& keyword : split(keywords, kKeywordSeparator)) {
-      if (append_if_new(window, keyword)) ++report.words_appended;
+      if (append_if_new(window, decode_character_references(keyword))) ++report.words_appended;
     }
   } else if (!keywords.empty()) {
-    if (append_if_new(window, keywords)) ++report.words_appended;
+    if (append_if_new(window, decode_character_references(keywords))) ++report.words_appended;
   }
 }
 
