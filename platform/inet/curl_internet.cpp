@@ -363,6 +363,8 @@ class CurlInternet final : public Internet {
       running_ = nullptr;
     }
     curl_multi_remove_handle(multi.get(), e);
+    // A response may have set any number of cookies.
+    if ((request.flags & kFlagNoCookies) == 0) keep_cookie_limits();
   }
 
   InternetLimits limits_;
