@@ -26,24 +26,13 @@ StartupConfig config_from_system() {
   StartupConfig config;
   config.folders.program_dir = local_path(QCoreApplication::applicationDirPath());
 
-  if (qEnvironmentVariableIsSet("LEXOMIR_ENGINE_DIR")) {
-    config.folders.engine_dir = qgetenv("LEXOMIR_ENGINE_DIR").toStdString();
-  } else {
-    const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data_dir.isEmpty()) QDir().mkpath(data_dir);
-    config.folders.engine_dir = local_path(data_dir);
-  }
+  const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (!data_dir.isEmpty()) QDir().mkpath(data_dir);
+  config.folders.engine_dir = local_path(data_dir);
 
-  if (qEnvironmentVariableIsSet("LEXOMIR_TEMP_DIR")) {
-    config.folders.temp_dir = qgetenv("LEXOMIR_TEMP_DIR").toStdString();
-  } else {
-    QString temp_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (temp_dir.isEmpty()) temp_dir = QDir::tempPath();
-    config.folders.temp_dir = local_path(temp_dir);
-  }
-
-  const QByteArray host = qgetenv("LEXOMIR_SEARCH_HOST");
-  if (!host.isEmpty()) config.service.host = host.toStdString();
+  QString temp_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (temp_dir.isEmpty()) temp_dir = QDir::tempPath();
+  config.folders.temp_dir = local_path(temp_dir);
   return config;
 }
 
