@@ -2,7 +2,7 @@
 # Batch extraction of "<em>" fragments from a 5 MB GBK page with 50,000 of them, against grep -P doing the
 # same scan on the same file in the same run. Last line:
 #   extract: <MB/s> MB/s, ratio <lexomir/grep>, peak RSS <MB>
-# Targets: ratio at most 1.0, peak RSS under four times the page (20 MB).
+# Targets: ratio at most 0.5, peak RSS under four times the page (20 MB).
 set -euo pipefail
 build=${1:-build/dev}
 bench="$build/bench/extract_bench"
@@ -27,32 +27,30 @@ if pad > 0:
 open(sys.argv[1], "wb").write(data)
 PY
 
-# Rounds alternate between the two, so a busy machine slows both alike; the best time of each counts.
-rounds=7
-best_seconds=""
-best_grep=""
+# Rounds alternate between the two, so a busy machine slows both alike; the median of each counts, the
+# range beside it.
+source "$(dirname "$0")/lib/timing.bash"
+rounds=9
+: >"$work/ours"
+: >"$work/grep"
 grep_items=0
 for _ in $(seq "$rounds"); do
   out=$("$bench" "$page" 3)
-  seconds=$(awk '/^seconds/ {print $2}' <<<"$out")
-  if [ -z "$best_seconds" ] || awk -v a="$seconds" -v b="$best_seconds" 'BEGIN {exit !(a < b)}'; then
-    best_seconds=$seconds
-  fi
+  awk '/^seconds/ { printf "%.0f\n", $2 * 1e9 }' <<<"$out" >>"$work/ours"
   # grep in byte mode: in a UTF-8 locale it would call the GBK page binary and print no match.
-  start=$(date +%s%N)
+  start=$(now)
   grep_items=$(LC_ALL=C grep -oiP '<em>.*?</em>' "$page" | wc -l)
-  end=$(date +%s%N)
-  t=$((end - start))
-  if [ -z "$best_grep" ] || [ "$t" -lt "$best_grep" ]; then best_grep=$t; fi
+  echo $(($(now) - start)) >>"$work/grep"
 done
 items=$(awk '/^items/ {print $2}' <<<"$out")
 rss_kb=$(awk '/^peak_rss_kb/ {print $2}' <<<"$out")
 bytes=$(awk '/^bytes/ {print $2}' <<<"$out")
-seconds=$best_seconds
-echo "lexomir items $items seconds $seconds"
-echo "grep items $grep_items seconds $(awk -v t="$best_grep" 'BEGIN {printf "%.6f", t / 1e9}')"
+echo "lexomir: $items items, $(summary_of "$work/ours")"
+echo "grep:    $grep_items items, $(summary_of "$work/grep")"
 [ "$items" = "$grep_items" ] || echo "extract: item counts differ (lexomir $items, grep $grep_items)"
 
-awk -v s="$seconds" -v g="$best_grep" -v kb="$rss_kb" -v b="$bytes" 'BEGIN {
-  printf "extract: %.1f MB/s, ratio %.2f, peak RSS %.1f MB\n", b / 1e6 / s, s / (g / 1e9), kb / 1024
+ours=$(median_of "$work/ours")
+plain=$(median_of "$work/grep")
+awk -v s="$ours" -v g="$plain" -v kb="$rss_kb" -v b="$bytes" 'BEGIN {
+  printf "extract: %.1f MB/s, ratio %.2f, peak RSS %.1f MB\n", b / 1e6 / (s / 1e9), s / g, kb / 1024
 }'

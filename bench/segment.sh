@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # lexomir-cli against plain tools doing the same work on the same loopback service, in the same run:
-#   highlight: one 1 MB search page with 10,000 fragments, against curl | grep | awk;
-#   keywords:  200 question pages through tinyproxy, against 200 sequential curl fetches through it.
+#   highlight: a 1 MB search page with 10,000 fragments, against curl | grep | awk; the 1 MB and a 10 MB
+#              page of the same make also give lexomir-cli's peak memory against the page's size;
+#   keywords:  200 question pages through tinyproxy, against one curl process fetching them through it.
+# Each figure is the median of several runs taken in turn with the baseline's, the range beside it. Last line:
+#   segment: highlight ratio <r1>, keywords ratio <r2>
+# Targets: r1 at most 1.2, r2 at most 1.1, peak memory under four times the page.
 set -euo pipefail
 build=${1:-build/dev}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# shellcheck source=lib/timing.bash
+source "$root/bench/lib/timing.bash"
 cli="$build/cli/lexomir-cli"
 [ -x "$cli" ] || { echo "segment: $cli is missing; build the lexomir-cli target first" >&2; exit 1; }
 for tool in curl tinyproxy python3 grep awk; do
@@ -20,49 +26,38 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_service() {  # mode -> sets $port
+start_service() {  # name, service arguments... -> sets $port
   local file="$work/port-$1"
-  python3 "$root/bench/segment_service.py" "$file" "$1" &
+  shift
+  python3 "$root/bench/segment_service.py" "$file" "$@" &
   pids+=($!)
-  for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$file" ] && break; sleep 0.05; done
   [ -s "$file" ] || { echo "segment: the $1 service did not start" >&2; exit 1; }
   port=$(cat "$file")
 }
 
-now() { date +%s%N; }
-# Best of several runs of each of two shell functions, taken in turn so that both meet the same moments of
-# a shared machine; the least disturbed figures, in nanoseconds, on one line.
-best_of_each() {
-  local runs=$1 first=$2 second=$3 best_first= best_second= start elapsed
-  for _ in $(seq "$runs"); do
-    start=$(now)
-    "$first" >/dev/null
-    elapsed=$(( $(now) - start ))
-    if [ -z "$best_first" ] || [ "$elapsed" -lt "$best_first" ]; then best_first=$elapsed; fi
-    start=$(now)
-    "$second" >/dev/null
-    elapsed=$(( $(now) - start ))
-    if [ -z "$best_second" ] || [ "$elapsed" -lt "$best_second" ]; then best_second=$elapsed; fi
-  done
-  echo "$best_first $best_second"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v a="$1" 'BEGIN { printf "%.1f ms", a / 1e6 }'; }
-
 # --- highlight
-start_service highlight
+start_service highlight highlight 1000000
 highlight_port=$port
 search_url="http://127.0.0.1:$highlight_port/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=%71"
 ours_highlight() { "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$highlight_port" q; }
 plain_highlight() { curl -s "$search_url" | LC_ALL=C grep -aoiP '<em>\K.*?(?=</em>)' | awk '!seen[$0]++'; }
 words=$(ours_highlight | LC_ALL=C awk -F '\xA3\xBB' '{ print NF - 1 }')
 echo "highlight: lexomir-cli found $words words, the pipeline $(plain_highlight | wc -l) distinct fragments"
-read -r ours plain < <(best_of_each 15 ours_highlight plain_highlight)
-r1=$(ratio "$ours" "$plain")
-echo "highlight: lexomir-cli $(ms "$ours"), curl|grep|awk $(ms "$plain")"
+time_in_turn 15 ours_highlight plain_highlight "$work/ours" "$work/plain"
+r1=$(ratio "$(median_of "$work/ours")" "$(median_of "$work/plain")")
+echo "highlight: lexomir-cli $(summary_of "$work/ours"), curl|grep|awk $(summary_of "$work/plain")"
+for mb in 1 10; do
+  if [ "$mb" -ne 1 ]; then
+    start_service "highlight-$mb" highlight $((mb * 1000000))
+  fi
+  rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q)
+  bytes=$(curl -s "http://127.0.0.1:$port/search?word=q" | wc -c)
+  echo "highlight: $mb MB page, lexomir-cli peak RSS $(rss_summary "$rss" "$bytes")"
+done
 
 # --- keywords through tinyproxy
-start_service keywords
+start_service keywords keywords
 keywords_port=$port
 proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/tinyproxy.conf" <<CONF
@@ -79,12 +74,15 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 ours_keywords() { "$cli" -q -m keywords --host "127.0.0.1:$keywords_port" -x "127.0.0.1:$proxy_port" q; }
-plain_keywords() {
-  for i in $(seq 0 199); do curl -s -x "127.0.0.1:$proxy_port" "http://127.0.0.1:$keywords_port/question/$i.html"; done
-}
+# One curl process for all 200 pages, the way a user fetches many pages: it keeps its connection to the proxy.
+question_urls=()
+for i in $(seq 0 199); do question_urls+=("http://127.0.0.1:$keywords_port/question/$i.html"); done
+plain_keywords() { curl -s -x "127.0.0.1:$proxy_port" "${question_urls[@]}"; }
 echo "keywords: lexomir-cli result $(ours_keywords | wc -c) bytes, curl fetched $(plain_keywords | wc -c) bytes"
-read -r ours plain < <(best_of_each 3 ours_keywords plain_keywords)
-r2=$(ratio "$ours" "$plain")
-echo "keywords: lexomir-cli $(ms "$ours"), 200 x curl $(ms "$plain")"
+time_in_turn 5 ours_keywords plain_keywords "$work/ours" "$work/plain"
+r2=$(ratio "$(median_of "$work/ours")" "$(median_of "$work/plain")")
+echo "keywords: lexomir-cli $(summary_of "$work/ours"), one curl for 200 pages $(summary_of "$work/plain")"
+rss=$(peak_rss_kb "$cli" -q -m keywords --host "127.0.0.1:$keywords_port" -x "127.0.0.1:$proxy_port" q)
+echo "keywords: lexomir-cli peak RSS $(awk -v kb="$rss" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 
 echo "segment: highlight ratio $r1, keywords ratio $r2"

@@ -1,18 +1,18 @@
-"""A loopback question service for bench/segment.sh.
+"""A loopback question service for bench/segment.sh and bench/dedupe.sh.
 
 Serves one search page for every /search request and a small question page for every /question/N.html.
 Writes its port to the file given as the first argument once it listens.
 
-  segment_service.py PORT_FILE highlight   # 1 MB GBK page, 10,000 fragments, 3,000 distinct
+  segment_service.py PORT_FILE highlight N # N bytes of GBK page, 10,000 fragments a MB, 3,000 distinct
   segment_service.py PORT_FILE keywords    # a search page with 200 question links
+  segment_service.py PORT_FILE dedupe N    # N bytes of distinct same-prefix fragments, <em>w0000001</em> on
 """
 import http.server
 import random
 import sys
 
-FRAGMENTS = 10_000
-DISTINCT = 3_000
-PAGE_BYTES = 1_000_000
+FRAGMENTS_PER_MB = 10_000
+DISTINCT_PER_MB = 3_000
 LINKS = 200
 
 
@@ -21,22 +21,37 @@ def gbk_character(rng):
     return bytes([rng.randint(0xB0, 0xD6), rng.randint(0xA1, 0xFE)])
 
 
-def highlight_page():
+def highlight_page(page_bytes):
     rng = random.Random(936)
+    fragments = FRAGMENTS_PER_MB * page_bytes // 1_000_000
+    distinct = DISTINCT_PER_MB * page_bytes // 1_000_000
     words = set()
-    while len(words) < DISTINCT:
+    while len(words) < distinct:
         words.add(b"".join(gbk_character(rng) for _ in range(rng.randint(2, 4))))
     words = sorted(words)
-    order = words + [rng.choice(words) for _ in range(FRAGMENTS - DISTINCT)]
+    order = words + [rng.choice(words) for _ in range(fragments - distinct)]
     rng.shuffle(order)
-    # Markup and filler around each fragment bring the page to about PAGE_BYTES.
-    filler_characters = max(0, (PAGE_BYTES // FRAGMENTS - 24) // 2)
+    # Markup and filler around each fragment bring the page to about page_bytes.
+    filler_characters = max(0, (page_bytes // fragments - 24) // 2)
     half = filler_characters // 2 * 2
     lines = []
     for word in order:
         filler = b"".join(gbk_character(rng) for _ in range(filler_characters))
         lines.append(b"<p>" + filler[:half] + b"<em>" + word + b"</em>" + filler[half:] + b"</p>\n")
     return b"<html><body>\n" + b"".join(lines) + b"</body></html>\n"
+
+
+def dedupe_page(size):
+    # Sixteen fragments a line, every one new and sharing its first bytes with all the others.
+    lines = []
+    total = 0
+    number = 0
+    while total < size:
+        line = b" ".join(b"<em>w%07d</em>" % (number + i) for i in range(1, 17)) + b"\n"
+        number += 16
+        lines.append(line)
+        total += len(line)
+    return b"".join(lines)
 
 
 def keyword_pages(port):
@@ -82,7 +97,12 @@ def main():
     port_file, mode = sys.argv[1], sys.argv[2]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     port = server.server_address[1]
-    Handler.search_page = highlight_page() if mode == "highlight" else keyword_pages(port)
+    if mode == "highlight":
+        Handler.search_page = highlight_page(int(sys.argv[3]))
+    elif mode == "dedupe":
+        Handler.search_page = dedupe_page(int(sys.argv[3]))
+    else:
+        Handler.search_page = keyword_pages(port)
     with open(port_file, "w") as out:
         out.write(str(port))
     server.serve_forever()

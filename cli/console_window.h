@@ -2,8 +2,8 @@
 // The window operations for a terminal: the boxes and the clipboard are texts of this object, so a run of
 // either method leaves its result here for the tool to print. One object lives for the whole batch, like
 // the one window that several presses of the button share.
-#include "cli/result_index.h"
 #include "segmentation/window_operations.h"
+#include "text/substring_index.h"
 #include "text/text.h"
 
 namespace lexomir {
@@ -18,12 +18,12 @@ class ConsoleWindow final : public WindowOperations {
   void set_button_enabled(bool enabled) override { button_enabled_ = enabled; }
   void set_button_caption(const Text& caption) override { caption_ = caption; }
   void set_result_text(const Text& text) override;
-  Text read_result_text() override { return result_.text(); }
-  bool result_contains(const Text& word) override { return result_.contains(word); }
+  Text read_result_text() override { return result_; }
+  bool result_contains(const Text& word) override { return index_.contains(word); }
   void append_result_text(const Text& text) override;
   void put_clipboard_text(const Text& text) override { clipboard_ = text; }
 
-  const Text& result() const { return result_.text(); }
+  const Text& result() const { return result_; }
   const Text& clipboard() const { return clipboard_; }
   bool button_enabled() const { return button_enabled_; }
   const Text& caption() const { return caption_; }
@@ -34,8 +34,10 @@ class ConsoleWindow final : public WindowOperations {
  private:
   Text question_;
   Text proxy_;
-  // Indexed: with thousands of fragments, reading and searching the whole text for each one dominated a run.
-  ResultIndex result_;
+  Text result_;
+  // With thousands of fragments, searching the whole text for each one dominated a run; the index answers
+  // in the time of the word, whatever the text holds.
+  SubstringIndex index_;
   Text clipboard_;
   Text caption_;
   TextArray words_;

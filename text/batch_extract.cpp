@@ -95,6 +95,7 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
   const std::string_view page = up_to_nul(subject);
   const bool by_blocks = matches_stay_within_lines(left, right);
   std::size_t start = 0;
+  bool first_block = true;
   do {
     const std::size_t end = by_blocks ? block_end(page, start) : page.size();
     wide.clear();
@@ -104,6 +105,14 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
       return 0;
     }
     start = end;
+    // Growing the list by doubling moved every item many times over on a page of many thousand; the
+    // first block tells about how many the whole page holds, and the guess never takes more room than
+    // the page itself.
+    if (first_block && start < page.size()) {
+      const std::size_t guess = output.size() + output.size() * (page.size() - start) / start;
+      output.reserve(std::min(guess, page.size() / sizeof(Text)));
+    }
+    first_block = false;
   } while (start < page.size());
   return static_cast<int>(output.size());
 }

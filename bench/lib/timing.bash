@@ -1,0 +1,39 @@
+# Timing helpers the benchmark scripts share (sourced, not run).
+
+now() { date +%s%N; }
+
+# Runs two shell functions in turn, runs times each, so that both meet the same moments of a shared machine;
+# the nanoseconds of each run go one a line to the files given.
+time_in_turn() {
+  local runs=$1 first=$2 second=$3 first_file=$4 second_file=$5 start
+  : >"$first_file"
+  : >"$second_file"
+  for _ in $(seq "$runs"); do
+    start=$(now)
+    "$first" >/dev/null
+    echo $(($(now) - start)) >>"$first_file"
+    start=$(now)
+    "$second" >/dev/null
+    echo $(($(now) - start)) >>"$second_file"
+  done
+}
+
+# Of a file of numbers, one a line.
+median_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# "median ms (lowest-highest)"
+summary_of() {
+  sort -n "$1" | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.0f ms (%.0f-%.0f)", m / 1e6, v[1] / 1e6, v[NR] / 1e6
+  }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Peak resident memory of one run of a command, in kilobytes; its standard output is dropped.
+peak_rss_kb() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+}
+# "<MB> MB (<times> x the page)" for a peak in kilobytes and a page in bytes.
+rss_summary() { awk -v kb="$1" -v page="$2" 'BEGIN { printf "%.1f MB (%.1f x the page)", kb / 1024, kb * 1024 / page }'; }

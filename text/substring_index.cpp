@@ -1,0 +1,203 @@
+#include "text/substring_index.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+namespace lexomir {
+
+namespace {
+
+constexpr std::uint16_t kSymbols = 512;
+constexpr unsigned kRooms = 10;  // blocks of up to 1 << 9 = 512 edges, one per symbol
+
+bool is_lead(unsigned char byte) { return byte >= 0x80; }
+
+std::uint16_t symbol_of(unsigned char byte, bool second) {
+  return second ? static_cast<std::uint16_t>(256 + byte) : byte;
+}
+
+// A large index spends much of its time on page faults and address-translation misses unless its
+// buckets sit in huge pages, where the system offers them.
+void* allocate_bucket(std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes >= kHuge && bytes % kHuge == 0) {
+    void* p = std::aligned_alloc(kHuge, bytes);
+    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+  }
+#endif
+  return std::malloc(bytes);
+}
+
+}  // namespace
+
+template <typename T>
+std::size_t SubstringIndex::Buckets<T>::grab(std::size_t n) {
+  std::size_t at = size_;
+  const Place first = place(at);
+  const Place last = place(at + n - 1);
+  if (first.bucket != last.bucket) at += (std::size_t{1} << (kFirstShift + first.bucket)) - first.offset;
+  while (place(at + n - 1).bucket >= buckets_.size()) {
+    const std::size_t bytes = (std::size_t{1} << (kFirstShift + buckets_.size())) * sizeof(T);
+    T* bucket = static_cast<T*>(allocate_bucket(bytes));
+    if (bucket == nullptr) throw std::bad_alloc();
+    buckets_.emplace_back(bucket);
+  }
+  size_ = at + n;
+  return at;
+}
+
+SubstringIndex::SubstringIndex(std::string_view text) { reset(text); }
+
+void SubstringIndex::reset(std::string_view text) {
+  root_edges_.assign(kSymbols, kNone);
+  states_.clear();
+  edge_symbols_.clear();
+  edge_targets_.clear();
+  spare_blocks_.assign(kRooms, {});
+  last_ = new_state(0, kNone);
+  size_ = 0;
+  in_pair_ = false;
+  append(text);
+}
+
+void SubstringIndex::append(std::string_view piece) {
+  for (const char c : piece) {
+    const auto byte = static_cast<unsigned char>(c);
+    extend(symbol_of(byte, in_pair_));
+    in_pair_ = !in_pair_ && is_lead(byte);
+  }
+  size_ += piece.size();
+}
+
+bool SubstringIndex::contains(std::string_view word) const {
+  if (word.empty()) return size_ != 0;
+  std::uint32_t state = 0;
+  bool in_pair = false;
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    state = follow(state, symbol_of(byte, in_pair));
+    if (state == kNone) return false;
+    in_pair = !in_pair && is_lead(byte);
+  }
+  return true;
+}
+
+void SubstringIndex::extend(std::uint16_t symbol) {
+  const std::uint32_t current = new_state(states_[last_].length + 1, 0);
+  std::uint32_t p = last_;
+  last_ = current;
+  std::uint32_t q = kNone;
+  for (; p != kNone; p = states_[p].link) {
+    q = follow(p, symbol);
+    if (q != kNone) break;
+    add_edge(p, symbol, current);
+  }
+  if (p == kNone) return;  // linked to the root
+  const std::uint32_t p_length = states_[p].length;
+  if (p_length + 1 == states_[q].length) {
+    states_[current].link = q;
+    return;
+  }
+  const std::uint32_t clone = new_state(p_length + 1, states_[q].link);
+  copy_edges(states_[q], states_[clone]);
+  for (; p != kNone; p = states_[p].link) {
+    std::uint32_t* target = edge_target(p, symbol);
+    if (*target != q) break;
+    *target = clone;
+  }
+  states_[q].link = clone;
+  states_[current].link = clone;
+}
+
+std::uint32_t SubstringIndex::new_state(std::uint32_t length, std::uint32_t link) {
+  const auto at = static_cast<std::uint32_t>(states_.grab(1));
+  states_[at] = State{length, link, kNone, 0, 0};
+  return at;
+}
+
+std::uint32_t SubstringIndex::follow(std::uint32_t state, std::uint16_t symbol) const {
+  if (state == 0) return root_edges_[symbol];
+  const State& s = states_[state];
+  if (s.count <= 1) return s.count == 1 && s.symbol == symbol ? s.edge : kNone;
+  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
+  for (std::uint16_t i = 0; i < s.count; ++i) {
+    if (symbols[i] == symbol) return edge_targets_[s.edge + i];
+  }
+  return kNone;
+}
+
+std::uint32_t* SubstringIndex::edge_target(std::uint32_t state, std::uint16_t symbol) {
+  if (state == 0) return &root_edges_[symbol];
+  State& s = states_[state];
+  if (s.count == 1) return s.symbol == symbol ? &s.edge : nullptr;
+  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
+  for (std::uint16_t i = 0; i < s.count; ++i) {
+    if (symbols[i] == symbol) return edge_targets_.at(s.edge + i);
+  }
+  return nullptr;  // callers ask only for edges they know to exist
+}
+
+void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t symbol, std::uint32_t target) {
+  if (state == 0) {
+    root_edges_[symbol] = target;
+    return;
+  }
+  State& s = states_[state];
+  if (s.count == 0) {
+    s.symbol = symbol;
+    s.edge = target;
+    s.count = 1;
+    return;
+  }
+  if (s.count == 1) {
+    const std::uint32_t block = take_block(1);
+    edge_symbols_[block] = s.symbol;
+    edge_targets_[block] = s.edge;
+    s.edge = block;
+  } else if (std::has_single_bit(s.count)) {
+    const auto room = static_cast<unsigned>(std::countr_zero(s.count));
+    const std::uint32_t block = take_block(room + 1);
+    std::memcpy(edge_symbols_.at(block), edge_symbols_.at(s.edge), s.count * sizeof(std::uint16_t));
+    std::memcpy(edge_targets_.at(block), edge_targets_.at(s.edge), s.count * sizeof(std::uint32_t));
+    spare_blocks_[room].push_back(s.edge);
+    s.edge = block;
+  }
+  edge_symbols_[s.edge + s.count] = symbol;
+  edge_targets_[s.edge + s.count] = target;
+  ++s.count;
+}
+
+void SubstringIndex::copy_edges(const State& from, State& to) {
+  to.count = from.count;
+  to.symbol = from.symbol;
+  if (from.count <= 1) {
+    to.edge = from.edge;
+    return;
+  }
+  to.edge = take_block(static_cast<unsigned>(std::bit_width(static_cast<unsigned>(from.count - 1))));
+  std::memcpy(edge_symbols_.at(to.edge), edge_symbols_.at(from.edge), from.count * sizeof(std::uint16_t));
+  std::memcpy(edge_targets_.at(to.edge), edge_targets_.at(from.edge), from.count * sizeof(std::uint32_t));
+}
+
+std::uint32_t SubstringIndex::take_block(unsigned room) {
+  std::vector<std::uint32_t>& spare = spare_blocks_[room];
+  if (!spare.empty()) {
+    const std::uint32_t at = spare.back();
+    spare.pop_back();
+    return at;
+  }
+  const std::size_t n = std::size_t{1} << room;
+  const std::size_t at = edge_symbols_.grab(n);
+  edge_targets_.grab(n);  // the two stores grow alike, so a block sits at the same place in both
+  return static_cast<std::uint32_t>(at);
+}
+
+}  // namespace lexomir
