@@ -201,7 +201,7 @@ void MainWindow::one_click_dispatch() {
   }
 }
 
-void MainWindow::copy_result() { put_on_clipboard(to_gbk(result_->full_text())); }
+void MainWindow::copy_result() { put_on_clipboard(result_->text()); }
 
 void MainWindow::clear_boxes() {
   question_->setPlainText({});

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <chrono>
 #include <latch>
@@ -159,6 +160,70 @@ class BindingTest : public QObject {
     QTest::qWait(2 * ui::ResultBox::kAppendIntervalMs);
     QCOMPARE(result->toPlainText(), QString());
     QCOMPARE(ops->read_result_text(), Text());
+  }
+
+  // What the box was given is what it gives back, byte for byte, so append if new finds a word with a
+  // line break in it just as the console does; malformed GBK survives too.
+  void result_box_gives_back_exactly_what_it_was_given() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    const Text words[] = {"a\r\nb", "c\rd", "e\nf", "\x81\x20g", "\x80h", kJia};
+    Text expected;
+    for (const Text& word : words) {
+      QVERIFY(append_if_new(*ops, word));
+      expected += word + kSemicolonGbk;
+    }
+    for (const Text& word : words) QVERIFY(!append_if_new(*ops, word));
+    QVERIFY(!append_if_new(*ops, "b" + Text(kSemicolonGbk) + "c\r"));
+    QVERIFY(append_if_new(*ops, "a\nb"));  // the box shows both breaks alike; the text tells them apart
+    expected += "a\nb" + Text(kSemicolonGbk);
+    QCOMPARE(ops->read_result_text(), expected);
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    result->flush();
+    QCOMPARE(ops->read_result_text(), expected);
+    QTest::mouseClick(control<QPushButton>(window_.get(), ui::kCopyButton), Qt::LeftButton);
+    QCOMPARE(ui::to_gbk(QGuiApplication::clipboard()->text()), ui::to_gbk(ui::from_gbk(expected)));
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("a\r\nb")));
+  }
+
+  // The user's edits reach the kept text and its index, and the bytes around them stay as they were.
+  void user_edits_keep_the_kept_text_true() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    ops->append_result_text("a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk));
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(result, QStringLiteral("Z"));
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains(Text(kSemicolonGbk) + "Z"));
+
+    // Into the middle: after "c", then a line break of the user's, which the box hands out as CR LF.
+    QTextCursor cursor = result->textCursor();
+    cursor.setPosition(5);  // a, break, b, ；, c
+    result->setTextCursor(cursor);
+    QTest::keyClicks(result, QStringLiteral("Q"));
+    QTest::keyClick(result, Qt::Key_Return);
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "cQ\r\n" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains("cQ"));
+    QVERIFY(!ops->result_contains("c" + Text(kSemicolonGbk)));
+
+    // Deleting the user's line break and the Q again.
+    QTest::keyClick(result, Qt::Key_Backspace);
+    QTest::keyClick(result, Qt::Key_Backspace);
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains("c" + Text(kSemicolonGbk)));
+
+    // Emptied by the user: nothing is held any more.
+    result->selectAll();
+    QTest::keyClick(result, Qt::Key_Delete);
+    QCOMPARE(ops->read_result_text(), Text());
+    QVERIFY(!ops->result_contains("a"));
+    QVERIFY(append_if_new(*ops, "a"));
+
+    // Text pasted by the user, Chinese and a line break in it.
+    QGuiApplication::clipboard()->setText(utf8(kYiUtf8) + "\n" + utf8(kBingUtf8));
+    QTest::keySequence(result, QKeySequence::Paste);
+    QCOMPARE(ops->read_result_text(), "a" + Text(kSemicolonGbk) + kYi + "\r\n" + kBing);
+    QVERIFY(ops->result_contains(kYi + "\r\n" + kBing));
   }
 
   // A method thread waiting in a hand-over that the window never carries out is let go when the window
