@@ -6,11 +6,16 @@
 // carried into the kept text, and the index follows it.
 //
 // Methods append a word at a time, and laying out the box's text again costs time in proportion to its
-// length, so appended text is gathered and shown at most once per short interval. The gathered text belongs
-// to the box at once: text(), contains(), replace_text and anything the user does see it, in the order in
-// which it came.
+// length, so appended text is gathered and shown at most once per short interval, a slice at a time. The
+// result is one long paragraph, and the widget lays out a paragraph whole whenever it changes; so what the
+// program appends is cut into paragraphs of a few lines each, each cut where the widget's wrapping starts a
+// line anyway, so that it looks the same. These soft breaks are not part of the text: before the user
+// edits the box they are taken out again, and the next append cuts anew. The gathered text belongs to the
+// box at once: text(), contains(), replace_text and anything the user does see it, in the order in which
+// it came.
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <vector>
 
 #include "text/substring_index.h"
 #include "text/text.h"
@@ -32,12 +37,21 @@ class ResultBox : public QPlainTextEdit {
   bool contains(const Text& word);
   // Shows what was gathered now.
   void flush();
+  // The text as shown, without the soft breaks.
+  QString shown_text() const;
 
   static constexpr int kAppendIntervalMs = 25;
+  // Units shown in one slice, and lines in one soft paragraph: both keep one layout short.
+  static constexpr int kSliceUnits = 512;
+  static constexpr int kLinesPerParagraph = 16;
 
  protected:
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void resizeEvent(QResizeEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
@@ -46,6 +60,16 @@ class ResultBox : public QPlainTextEdit {
   // Makes the kept text what the box shows, for the rare change that cannot be carried over exactly.
   void take_text_from_document();
   int document_length() const;
+  // Shows up to `units` of what was gathered, cutting soft paragraphs as it goes.
+  void show_slice(qsizetype units);
+  void cut_soft_paragraphs();
+  // Takes the soft breaks out, keeping the caret and the selection where they were.
+  void join_soft_paragraphs();
+  // The unit of the kept text that a document position stands for.
+  int kept_unit(int position) const;
+
+  std::vector<int> soft_breaks_;  // document positions of the breaks the box put in, ascending
+  int viewport_width_ = -1;
 
   Text text_;
   SubstringIndex index_;

@@ -1,6 +1,7 @@
 // The window operations as method threads use them: carried out on the window's thread while it keeps
 // handling events, and harmless once the window is gone.
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,7 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <chrono>
 #include <latch>
@@ -224,6 +227,63 @@ class BindingTest : public QObject {
     QTest::keySequence(result, QKeySequence::Paste);
     QCOMPARE(ops->read_result_text(), "a" + Text(kSemicolonGbk) + kYi + "\r\n" + kBing);
     QVERIFY(ops->result_contains(kYi + "\r\n" + kBing));
+  }
+
+  // A long result is shown as paragraphs of a few lines, cut where the box wraps anyway: the lines seen are
+  // those of one paragraph, the text given back has no break the program did not append, and the user's
+  // first edit takes the cuts out.
+  void long_result_looks_like_one_paragraph_and_edits_as_one() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    Text expected;
+    for (int n = 0; n < 3000; ++n) {
+      const Text word = "w" + std::to_string(n) + (n % 7 == 0 ? kJia : kYi);
+      expected += word + kSemicolonGbk;
+      ops->append_result_text(word + kSemicolonGbk);
+    }
+    result->flush();
+    QVERIFY(result->document()->blockCount() > 10);
+    QCOMPARE(ops->read_result_text(), expected);
+    QCOMPARE(result->shown_text(), ui::from_gbk(expected));
+
+    QPlainTextEdit reference;
+    reference.setFont(result->font());
+    reference.setStyleSheet(result->styleSheet());
+    reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reference.setFrameStyle(result->frameStyle());
+    reference.resize(result->size());
+    reference.setPlainText(ui::from_gbk(expected));
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(reference.viewport()->width(), result->viewport()->width());
+    auto lines_of = [](QPlainTextEdit* box) {
+      QStringList lines;
+      for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        box->document()->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+          const QTextLine line = block.layout()->lineAt(i);
+          lines << block.text().mid(line.textStart(), line.textLength());
+        }
+      }
+      return lines;
+    };
+    QCOMPARE(lines_of(result), lines_of(&reference));
+
+    result->selectAll();
+    result->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), ui::from_gbk(expected));
+
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(result, QStringLiteral("Z"));
+    QCOMPARE(result->document()->blockCount(), 1);
+    QCOMPARE(ops->read_result_text(), expected + "Z");
+    QVERIFY(ops->result_contains(Text(kSemicolonGbk) + "Z"));
+    QVERIFY(!append_if_new(*ops, "w2999"));
+    QVERIFY(append_if_new(*ops, "w3000"));
+    result->flush();
+    QVERIFY(result->document()->blockCount() > 10);  // cut again as it grows
+    QCOMPARE(ops->read_result_text(), expected + "Zw3000" + kSemicolonGbk);
   }
 
   // A method thread waiting in a hand-over that the window never carries out is let go when the window
