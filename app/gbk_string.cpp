@@ -26,6 +26,86 @@ Text to_gbk(const QString& text) {
   return from_wide(Bytes(std::move(wide)), kCodePageGbk);
 }
 
-int gbk_length(const QString& text) { return static_cast<int>(to_gbk(text).size()); }
+int gbk_length(const QString& text) { return static_cast<int>(to_gbk(with_crlf_breaks(text)).size()); }
+
+QString with_crlf_breaks(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      out += QLatin1String("\r\n");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool is_break(QChar c) {
+  return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+}
+
+// Bytes of the character at gbk[at], a CR LF counting as one.
+std::size_t character_bytes(std::string_view gbk, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(gbk[at]);
+  if (byte >= 0x80 || (byte == '\r' && at + 1 < gbk.size() && gbk[at + 1] == '\n'))
+    return at + 1 < gbk.size() ? 2 : 1;
+  return 1;
+}
+
+}  // namespace
+
+qsizetype shown_length(std::string_view gbk) {
+  qsizetype units = 0;
+  for (std::size_t at = 0; at < gbk.size(); at += character_bytes(gbk, at)) ++units;
+  return units;
+}
+
+std::size_t byte_offset_of_unit(std::string_view gbk, qsizetype unit) {
+  std::size_t at = 0;
+  for (; unit > 0 && at < gbk.size(); --unit) at += character_bytes(gbk, at);
+  return at;
+}
+
+QString shown_form(std::string_view gbk) {
+  if (gbk.empty()) return {};
+  QString out = from_gbk(Text(gbk));
+  out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (out.size() == shown_length(gbk)) return out;  // each character gave one unit
+  // Malformed bytes: the converter read some pair as two characters. One character at a time instead.
+  out.clear();
+  for (std::size_t at = 0; at < gbk.size();) {
+    const std::size_t bytes = character_bytes(gbk, at);
+    const std::string_view character = gbk.substr(at, bytes);
+    if (character[0] == '\r' || character[0] == '\n') {
+      out += QLatin1Char('\n');
+    } else {
+      const QString unit = from_gbk(Text(character));
+      out += unit.size() == 1 ? unit.at(0) : QChar(QChar::ReplacementCharacter);
+    }
+    at += bytes;
+  }
+  return out;
+}
+
+Text typed_form(const QString& text) {
+  Text gbk = to_gbk(with_crlf_breaks(text));
+  if (shown_length(gbk) == text.size()) return gbk;
+  gbk.clear();
+  for (const QChar c : text) {
+    if (is_break(c)) {
+      gbk += "\r\n";
+      continue;
+    }
+    const Text one = to_gbk(QString(c));
+    gbk += !one.empty() && shown_length(one) == 1 && one != "\r" && one != "\n" ? one : Text("?");
+  }
+  return gbk;
+}
 
 }  // namespace lexomir::ui

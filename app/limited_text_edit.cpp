@@ -12,7 +12,11 @@ namespace lexomir::ui {
 LimitedTextEdit::LimitedTextEdit(int byte_limit, QWidget* parent)
     : QPlainTextEdit(parent), byte_limit_(byte_limit) {}
 
-QString LimitedTextEdit::fitting_part(const QString& text) const {
+QString LimitedTextEdit::fitting_part(const QString& given) const {
+  // One unit for each line break, as the box will hold it; gbk_length counts each as its CR LF.
+  QString text = given;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QString kept = toPlainText().remove(textCursor().selectionStart(),
                                             textCursor().selectionEnd() - textCursor().selectionStart());
   int room = byte_limit_ - gbk_length(kept);

@@ -17,8 +17,9 @@ class LimitedTextEdit : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  // The longest head of `text` that still fits beside what stays in the box, whole characters only.
-  QString fitting_part(const QString& text) const;
+  // The longest head of `given` that still fits beside what stays in the box, whole characters only, its
+  // line breaks as single LFs.
+  QString fitting_part(const QString& given) const;
 
   int byte_limit_;
 };

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/method_runner.h"
 #include "app/startup.h"
 #include "lexomir/version.h"
+#include "platform/inet/cookie_file.h"
 
 int main(int argc, char* argv[]) {
   // Answered before Qt starts, so it works without a display.
@@ -17,14 +19,21 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
-  QApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Lexomir"));
+  std::optional<QApplication> application(std::in_place, argc, argv);
+  // The data folder follows from this name, and the command-line tool finds the same one without Qt.
+  QCoreApplication::setApplicationName(QString::fromUtf8(lexomir::platform::kProgramName));
   const lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();
+  const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
   QDir::setCurrent(QString::fromLocal8Bit(config.folders.program_dir.c_str()));
   const int code = lexomir::ui::run_program(config);
+  // On X11 the application's end is where Qt hands what it put on the clipboard to a clipboard manager,
+  // when one runs, so the copied result outlives the program; it must end on every path, the early one
+  // below included. The window is gone by now, so a run still going no longer reaches any widget.
+  application.reset();
   if (lexomir::ui::runs_under_way() > 0) {
     // A run still going would race the teardown of the libraries it is using; end as the closed window
     // asks, without tearing down.
+    cookies.save();
     std::fflush(nullptr);
     std::_Exit(code);
   }

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <limits>
 
 #include "app/banner_box.h"
 #include "app/captions.h"
@@ -127,6 +129,8 @@ void MainWindow::build_controls() {
   proxy_group_ =
       place(new QGroupBox(QString::fromUtf8(kProxyGroupCaption), this), kGroupProxy, 9, 253, 344, 44);
   proxy_ = place(new QLineEdit(proxy_group_), kProxyBox, 8, 15, 328, 20);
+  // The box takes text of any length; Qt's line edit would stop at 32767 characters.
+  proxy_->setMaxLength(std::numeric_limits<int>::max());
   dress_edit_box(proxy_);
 
   result_group_ =
@@ -168,10 +172,17 @@ void MainWindow::fit_outer_size() {
   if (size() != inside) setFixedSize(inside);
   if (placed_) return;
   placed_ = true;
-  if (QScreen* screen = this->screen()) {
-    const QRect area = screen->geometry();
-    move(area.left() + (area.width() - kOuterWidth) / 2, area.top() + (area.height() - kOuterHeight) / 2);
-  }
+  if (QScreen* screen = this->screen()) move(start_position(screen->geometry(), screen->availableGeometry()));
+}
+
+QPoint start_position(const QRect& screen, const QRect& available) {
+  QPoint at(screen.left() + (screen.width() - kOuterWidth) / 2,
+            screen.top() + (screen.height() - kOuterHeight) / 2);
+  // Centred, unless that puts part of the window off the area that panels leave free, or off the screen on
+  // a small or scaled one: then moved in as far as it takes, the top-left corner (title bar, banner) first.
+  at.setX(std::max(available.left(), std::min(at.x(), available.left() + available.width() - kOuterWidth)));
+  at.setY(std::max(available.top(), std::min(at.y(), available.top() + available.height() - kOuterHeight)));
+  return at;
 }
 
 void MainWindow::on_zhidao_clicked() {
@@ -190,7 +201,7 @@ void MainWindow::one_click_dispatch() {
   }
 }
 
-void MainWindow::copy_result() { put_on_clipboard(to_gbk(result_->full_text())); }
+void MainWindow::copy_result() { put_on_clipboard(result_->text()); }
 
 void MainWindow::clear_boxes() {
   question_->setPlainText({});

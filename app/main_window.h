@@ -24,6 +24,10 @@ inline constexpr int kOuterWidth = 368;
 inline constexpr int kOuterHeight = 544;
 inline constexpr int kQuestionByteLimit = 452;
 
+// Where the window's outer top-left corner goes at start: centred on the screen, and kept inside the
+// screen's available area as far as the fixed size allows.
+QPoint start_position(const QRect& screen, const QRect& available);
+
 class MainWindow : public QWidget {
  public:
   explicit MainWindow(MethodSet methods, QWidget* parent = nullptr);

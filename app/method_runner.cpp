@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/inet/cookie_file.h"
 #include "segmentation/methods.h"
 
 namespace lexomir::ui {
@@ -25,8 +26,16 @@ class RunUnderWay {
 
 MethodSet real_methods(const SearchService& service) {
   return {
-      [service](WindowOperations& window) { window.show_run_outcome(run_keyword_method(window, service)); },
-      [service](WindowOperations& window) { window.show_run_outcome(run_highlight_method(window, service)); },
+      // Each run says how it ended, and leaves the cookies it met in the cookie file, so a program that ends
+      // abruptly loses none.
+      [service](WindowOperations& window) {
+        window.show_run_outcome(run_keyword_method(window, service));
+        platform::save_cookie_file(platform::default_cookie_file());
+      },
+      [service](WindowOperations& window) {
+        window.show_run_outcome(run_highlight_method(window, service));
+        platform::save_cookie_file(platform::default_cookie_file());
+      },
   };
 }
 

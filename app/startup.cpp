@@ -27,26 +27,15 @@ StartupConfig config_from_system() {
   StartupConfig config;
   config.folders.program_dir = local_path(QCoreApplication::applicationDirPath());
 
-  if (qEnvironmentVariableIsSet("LEXOMIR_ENGINE_DIR")) {
-    config.folders.engine_dir = qgetenv("LEXOMIR_ENGINE_DIR").toStdString();
-  } else {
-    const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data_dir.isEmpty()) QDir().mkpath(data_dir);
-    config.folders.engine_dir = local_path(data_dir);
-  }
+  const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (!data_dir.isEmpty()) QDir().mkpath(data_dir);
+  config.folders.engine_dir = local_path(data_dir);
 
-  if (qEnvironmentVariableIsSet("LEXOMIR_TEMP_DIR")) {
-    config.folders.temp_dir = qgetenv("LEXOMIR_TEMP_DIR").toStdString();
-  } else {
-    // Qt gives the runtime folder only after checking that it is the user's own; without one, the shared
-    // temporary folder is no place for a file that another user could put there first.
-    const QString runtime_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    config.folders.temp_dir =
-        runtime_dir.isEmpty() ? private_folder_in(local_path(QDir::tempPath())) : local_path(runtime_dir);
-  }
-
-  const QByteArray host = qgetenv("LEXOMIR_SEARCH_HOST");
-  if (!host.isEmpty()) config.service.host = host.toStdString();
+  // Qt gives the runtime folder only after checking that it is the user's own; without one, the shared
+  // temporary folder is no place for a file that another user could put there first.
+  const QString runtime_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  config.folders.temp_dir =
+      runtime_dir.isEmpty() ? private_folder_in(local_path(QDir::tempPath())) : local_path(runtime_dir);
   return config;
 }
 

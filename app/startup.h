@@ -30,9 +30,8 @@ struct StartupConfig {
   std::function<void(const QString&)> show_fatal;
 };
 
-// Linux places for the folders, and the test hooks LEXOMIR_ENGINE_DIR, LEXOMIR_TEMP_DIR and
-// LEXOMIR_SEARCH_HOST, which the end-to-end check uses to keep the program off the user's folders and off
-// the internet.
+// Linux places for the folders: the data folder and the runtime folder as Qt finds them (XDG_DATA_HOME and
+// XDG_RUNTIME_DIR steer both). The program reads no environment variable of its own.
 StartupConfig config_from_system();
 
 std::string engine_file_path(const std::string& engine_dir);

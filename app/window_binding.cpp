@@ -20,7 +20,7 @@ WindowBinding::WindowBinding(std::shared_ptr<UiBridge> bridge, BoundWidgets widg
 Text WindowBinding::read_question_text() {
   QString text;
   bridge_->run([&] { text = widgets_.question->toPlainText(); });
-  return to_gbk(text);
+  return to_gbk(with_crlf_breaks(text));
 }
 
 Text WindowBinding::read_proxy_text() {
@@ -39,19 +39,24 @@ void WindowBinding::set_button_caption(const Text& caption) {
 }
 
 void WindowBinding::set_result_text(const Text& text) {
-  const QString wide = from_gbk(text);
-  bridge_->run([&] { widgets_.result->replace_text(wide); });
+  bridge_->run([&] { widgets_.result->replace_text(text); });
 }
 
+// The box keeps the text as it was given, so what it gives back is byte for byte what it got.
 Text WindowBinding::read_result_text() {
-  QString text;
-  bridge_->run([&] { text = widgets_.result->full_text(); });
-  return to_gbk(text);
+  Text text;
+  bridge_->run([&] { text = widgets_.result->text(); });
+  return text;
+}
+
+bool WindowBinding::result_contains(const Text& word) {
+  bool found = false;
+  bridge_->run([&] { found = widgets_.result->contains(word); });
+  return found;
 }
 
 void WindowBinding::append_result_text(const Text& text) {
-  const QString wide = from_gbk(text);
-  bridge_->run([&] { widgets_.result->append_text(wide); });
+  bridge_->run([&] { widgets_.result->append_text(text); });
 }
 
 void WindowBinding::put_clipboard_text(const Text& text) {

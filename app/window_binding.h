@@ -32,6 +32,7 @@ class WindowBinding : public WindowOperations {
   void set_button_caption(const Text& caption) override;
   void set_result_text(const Text& text) override;
   Text read_result_text() override;
+  bool result_contains(const Text& word) override;
   void append_result_text(const Text& text) override;
   void put_clipboard_text(const Text& text) override;
   // A run without words leaves its reason as the result box's grey hint, which is no part of its text.

@@ -1,29 +1,93 @@
-// How smoothly the window keeps handling its events while a method thread fills the result box: a thread
-// appends 20,000 words through the window operations while a timer on the window's thread notes the
-// longest gap between two of its ticks.
+// How smoothly the window keeps handling its events while a method thread fills the result box. Two loads,
+// each word going through append if new as a method sends it: 20,000 Chinese words, and the words of a
+// 1 MB search page of distinct same-prefix fragments (<em>w0000001</em>...). A 1 ms timer on the window's
+// thread notes the longest gap between two of its ticks; a frame at 60 Hz is 16 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "app/main_window.h"
+#include "segmentation/append_if_new.h"
+#include "text/batch_extract.h"
+#include "text/character_references.h"
 
 namespace {
 
-constexpr int kWords = 20000;
-
-// Two-byte GBK characters from the first levels of the table, two to a word, then "；".
-lexomir::Text word(int n) {
-  lexomir::Text text;
-  for (int i = 0; i < 2; ++i) {
-    const int k = (n * 2 + i) % (39 * 94);
-    text += static_cast<char>(0xB0 + k / 94);
-    text += static_cast<char>(0xA1 + k % 94);
+// Two two-byte GBK characters from the first levels of the table, a different pair for every word, so that
+// each is new and appended.
+lexomir::TextArray chinese_words(int count) {
+  constexpr int kCharacters = 39 * 94;
+  lexomir::TextArray words;
+  for (int n = 0; n < count; ++n) {
+    lexomir::Text text;
+    for (const int k : {n % kCharacters, (n % kCharacters + n / kCharacters + 1) % kCharacters}) {
+      text += static_cast<char>(0xB0 + k / 94);
+      text += static_cast<char>(0xA1 + k % 94);
+    }
+    words.push_back(text);
   }
-  return text + "\xa3\xbb";
+  return words;
+}
+
+lexomir::TextArray page_words(std::size_t page_bytes) {
+  lexomir::Text page;
+  char fragment[32];
+  for (int n = 1; page.size() + 17 <= page_bytes; ++n) {
+    std::snprintf(fragment, sizeof fragment, "<em>w%07d</em>", n);
+    page += fragment;
+  }
+  lexomir::TextArray words;
+  lexomir::batch_extract(page, "<em>", "</em>", words);
+  return words;
+}
+
+struct Outcome {
+  double longest_gap_ms = 0;
+  int long_gaps = 0;  // over 16 ms
+  double seconds = 0;
+  int appended = 0;
+};
+
+// With `words` empty: the window left idle for `idle_ms`, the machine's own noise floor in the same run.
+Outcome fill(QApplication& application, lexomir::ui::MainWindow& window, const lexomir::TextArray& words,
+             int idle_ms = 0) {
+  std::shared_ptr<lexomir::WindowOperations> ops = window.operations();
+  ops->set_result_text({});
+  Outcome outcome;
+  QElapsedTimer clock;
+  qint64 last_tick = 0;
+  qint64 longest_gap = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest_gap = std::max(longest_gap, now - last_tick);
+    if (now - last_tick > 16'000'000) ++outcome.long_gaps;
+    last_tick = now;
+  });
+
+  clock.start();
+  ticker.start(1);
+  std::thread method([&] {
+    if (idle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    for (const lexomir::Text& word : words) {
+      outcome.appended += lexomir::append_if_new(*ops, lexomir::decode_character_references(word)) ? 1 : 0;
+    }
+    // The last words shown, as the user would see them, before the clock stops.
+    QMetaObject::invokeMethod(
+        &application, [] { QApplication::exit(); }, Qt::QueuedConnection);
+  });
+  QApplication::exec();
+  method.join();
+  outcome.longest_gap_ms = static_cast<double>(longest_gap) / 1e6;
+  outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  return outcome;
 }
 
 }  // namespace
@@ -33,31 +97,24 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   lexomir::ui::MainWindow window(lexomir::ui::MethodSet{});
   window.show();
-
-  std::shared_ptr<lexomir::WindowOperations> ops = window.operations();
-  QElapsedTimer clock;
-  qint64 last_tick = 0;
-  qint64 longest_gap = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest_gap = std::max(longest_gap, now - last_tick);
-    last_tick = now;
-  });
-
-  std::atomic<bool> done{false};
-  clock.start();
-  ticker.start(1);
-  std::thread method([&] {
-    for (int n = 0; n < kWords; ++n) ops->append_result_text(word(n));
-    done = true;
-    QMetaObject::invokeMethod(
-        &application, [] { QApplication::quit(); }, Qt::QueuedConnection);
-  });
+  // Fonts are found and loaded when the first text is laid out: once per program, not part of a run.
+  window.operations()->append_result_text("\xB0\xA1");
+  QTimer::singleShot(100, [] { QApplication::exit(); });
   QApplication::exec();
-  method.join();
-  const double total = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  std::printf("window: %.1f longest event gap, %.2f total\n", static_cast<double>(longest_gap) / 1e6, total);
-  return done ? 0 : 1;
+
+  const Outcome idle = fill(application, window, {}, 2000);
+  std::printf("window: idle for 2 s: longest event gap %.1f ms, %d gaps over 16 ms\n", idle.longest_gap_ms,
+              idle.long_gaps);
+  const Outcome words = fill(application, window, chinese_words(20000));
+  std::printf("window: 20,000 words: longest event gap %.1f ms, %d gaps over 16 ms, %.2f s, %d appended\n",
+              words.longest_gap_ms, words.long_gaps, words.seconds, words.appended);
+  const lexomir::TextArray fragments = page_words(1 << 20);
+  const Outcome page = fill(application, window, fragments);
+  std::printf(
+      "window: 1 MB page, %zu fragments: longest event gap %.1f ms, %d gaps over 16 ms, %.2f s, %d "
+      "appended\n",
+      fragments.size(), page.longest_gap_ms, page.long_gaps, page.seconds, page.appended);
+  std::printf("window: longest event gap %.1f ms (20,000 words), %.1f ms (1 MB page), %.1f ms idle\n",
+              words.longest_gap_ms, page.longest_gap_ms, idle.longest_gap_ms);
+  return words.appended > 0 && page.appended > 0 ? 0 : 1;
 }

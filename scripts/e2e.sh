@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The built program as a user meets it: under a virtual X server, a question typed with xdotool, the
 # highlight method chosen, the one-click button pressed, the result copied and read back with xclip, a
-# screenshot taken, and the window closed with Esc. The search service is a loopback server that serves a
-# small GBK page, reached through the LEXOMIR_SEARCH_HOST test hook.
+# screenshot taken, and the window closed with Esc. The program reads no variable of its own; it is steered
+# only through what the platform reads: its data and runtime folders follow XDG_DATA_HOME and
+# XDG_RUNTIME_DIR, and the search page goes through the system's proxy (http_proxy), which is a loopback
+# server that answers for the search service with a small GBK page.
 #
 #   scripts/e2e.sh PROGRAM SCREEN_GRAB WORK_DIR
 set -euo pipefail
@@ -13,7 +15,8 @@ program=${1:?program}
 screen_grab=${2:?screen_grab}
 work=${3:?work dir}
 rm -rf "$work"
-mkdir -p "$work/engine" "$work/tmp" "$work/program"
+mkdir -p "$work/data" "$work/runtime" "$work/program"
+chmod 700 "$work/runtime"
 
 pids=()
 cleanup() {
@@ -37,7 +40,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The search service: a GBK page with highlighted fragments, one of them twice.
+# The search service, met as the system's proxy: the request names the service's host in absolute form
+# ("GET http://zhidao.baidu.com/search?... HTTP/1.0"), and the answer is a GBK page with highlighted
+# fragments, one of them twice.
 cat >"$work/search_service.py" <<'PY'
 import http.server, sys
 page = ("<html><head><meta charset=gbk></head><body><p><em>北京</em>的<em>大学</em></p>"
@@ -46,7 +51,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         with open(sys.argv[2], "a") as log:
             log.write(self.path + "\n")
-        self.send_response(200 if self.path.startswith("/search?") else 404)
+        ok = self.path.startswith("http://zhidao.baidu.com/search?")
+        self.send_response(200 if ok else 404)
         self.send_header("Content-Type", "text/html; charset=gbk")
         self.send_header("Content-Length", str(len(page)))
         self.end_headers()
@@ -67,7 +73,7 @@ port=$(cat "$work/port")
 # The question's characters get keycodes of their own before the program starts. Left to itself, xdotool
 # rebinds one spare keycode for each character it types, and a client that reads the keymap late takes
 # a character for its neighbour ("京大大学" for "北京大学").
-question="北京大学"
+question="北京大学"  # typed as 北京, a line break, 大学
 command -v xmodmap >/dev/null || fail "xmodmap is missing (scripts/install-deps.sh installs it)"
 free_keycodes=($(xmodmap -pke | awk '$1 == "keycode" && NF == 3 && $2 > 8 { print $2 }'))
 mapped=""
@@ -84,9 +90,10 @@ done
 
 # The program copied into a folder of its own, so that it finds no engine beside itself.
 cp "$program" "$work/program/lexomir"
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
-export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
-LEXOMIR_ENGINE_DIR="$work/engine" LEXOMIR_TEMP_DIR="$work/tmp" LEXOMIR_SEARCH_HOST="127.0.0.1:$port" \
+unset https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+for name in $(compgen -e); do if [[ $name == LEXOMIR_* ]]; then unset "$name"; fi; done
+export http_proxy="http://127.0.0.1:$port"
+XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" \
   QT_QPA_PLATFORM=xcb "$work/program/lexomir" >"$work/program.log" 2>&1 &
 app=$!
 pids+=($app)
@@ -103,8 +110,8 @@ done
 [ "$(xdotool getwindowname "$window")" = "Lexomir" ] || fail "window caption is not Lexomir"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 368 ] && [ "$HEIGHT" = 544 ] || fail "window is ${WIDTH}x${HEIGHT}, not 368x544"
-[ -f "$work/engine/jedata.dll" ] || fail "the engine was not installed"
-[ -f "$work/tmp/{df6546sd4fwer}.she" ] || fail "skin 23 was not written"
+[ -f "$work/data/Lexomir/jedata.dll" ] || fail "the engine was not installed in the data folder"
+[ -f "$work/runtime/{df6546sd4fwer}.she" ] || fail "skin 23 was not written to the runtime folder"
 sleep 0.5
 
 click() {  # x y in the window's client area
@@ -112,9 +119,12 @@ click() {  # x y in the window's client area
   sleep 0.2
 }
 
-# The question typed into the question box, which has the focus at start.
+# The question typed into the question box, which has the focus at start, with a line break that must
+# reach the service as the CR LF of a Windows edit box.
 click 100 110
-xdotool type --delay 50 "$question"
+xdotool type --delay 50 "${question:0:2}"
+xdotool key Return
+xdotool type --delay 50 "${question:2}"
 click 201 190  # 单选框百度搜索: the highlight method
 click 180 464  # 按钮一键分词
 
@@ -127,7 +137,8 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ "$copied" = "$expected" ] || fail "clipboard holds '$copied', expected '$expected'"
-grep -qx '/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=%B1%B1%BE%A9%B4%F3%D1%A7' "$work/requests" ||
+grep -qx 'http://zhidao.baidu.com/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=%B1%B1%BE%A9%0D%0A%B4%F3%D1%A7' \
+  "$work/requests" ||
   fail "the search service saw: $(cat "$work/requests")"
 
 # The question box holds what was typed; the screenshot shows the window after the run.

@@ -4,6 +4,7 @@
 #include "segmentation/page_fetch.h"
 #include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
+#include "text/character_references.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
 
@@ -30,7 +31,9 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
 
   TextArray words;
   if (!page.empty()) report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
-  for (const Text& word : words) {
+  // The service escapes what it highlights: "&quot;" in a fragment stands for a quote.
+  for (Text& word : words) {
+    word = decode_character_references(word);
     if (append_if_new(window, word)) ++report.words_appended;
   }
   if (hooks.keep_fragments) report.fragment_list = std::move(words);

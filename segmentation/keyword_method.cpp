@@ -4,6 +4,7 @@
 #include "segmentation/page_fetch.h"
 #include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
+#include "text/character_references.h"
 #include "text/delimited.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
@@ -20,10 +21,16 @@ constexpr char kKeywordsLeft[] = "keywords\" content=\"";
 constexpr char kKeywordsRight[] = "\"/><meta name=";
 constexpr char kKeywordSeparator[] = ",";
 
+// The keywords as words: the service escapes what it writes, so "&quot;" in a keyword stands for a quote.
 TextArray keyword_items(const Text& keywords) {
-  if (search(keywords, kKeywordSeparator) != -1) return split(keywords, kKeywordSeparator);
-  if (!keywords.empty()) return {keywords};
-  return {};
+  TextArray items;
+  if (search(keywords, kKeywordSeparator) != -1) {
+    items = split(keywords, kKeywordSeparator);
+  } else if (!keywords.empty()) {
+    items = {keywords};
+  }
+  for (Text& item : items) item = decode_character_references(item);
+  return items;
 }
 
 // A link is written into the request's Referer line as it stands, so a control byte in it could add header

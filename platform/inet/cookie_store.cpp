@@ -1,11 +1,14 @@
 #include "platform/inet/cookie_store.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace lexomir::platform {
 namespace {
@@ -38,6 +41,104 @@ bool host_in_domain(std::string_view host, std::string_view domain) {
          iequals(host.substr(host.size() - domain.size()), domain);
 }
 
+using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+EasyPtr easy_on_share() {
+  EasyPtr easy(curl_easy_init(), curl_easy_cleanup);
+  if (easy) curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookie_share());
+  return easy;
+}
+
+// curl keeps no time of setting that it hands out, so the store notes when it first saw each cookie; a
+// cookie set again keeps its first time, as browsers do.
+struct SettingOrder {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::uint64_t> first_seen;
+  std::uint64_t next = 0;
+};
+
+SettingOrder& setting_order() {
+  static SettingOrder* order = new SettingOrder;  // used by detached workers until the process ends
+  return *order;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+struct CookieFields {
+  std::string key;     // domain, tail match, path and name: what makes two cookies the same one
+  std::string domain;  // without a leading dot, lower case
+  long long expires = 0;
+};
+
+constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
+
+std::optional<CookieFields> fields_of(std::string_view line) {
+  if (line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix) line.remove_prefix(kHttpOnlyPrefix.size());
+  std::array<std::string_view, 7> field;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const std::size_t tab = line.find('\t');
+    if ((tab == std::string_view::npos) != (i == field.size() - 1)) return std::nullopt;
+    field[i] = line.substr(0, tab);
+    if (tab != std::string_view::npos) line.remove_prefix(tab + 1);
+  }
+  CookieFields out;
+  std::string_view domain = field[0];
+  if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  out.domain = lower(domain);
+  out.key = lower(field[0]) + '\t' + std::string(field[1]) + '\t' + std::string(field[2]) + '\t' +
+            std::string(field[5]);
+  const std::string expires(field[4]);
+  char* end = nullptr;
+  out.expires = std::strtoll(expires.c_str(), &end, 10);
+  return out;
+}
+
+bool expired(long long expires, long long now) { return expires != 0 && expires <= now; }
+
+struct ListedCookie {
+  StoredCookie cookie;
+  CookieFields fields;
+  std::uint64_t since = 0;
+};
+
+// Every live cookie, oldest first. The caller holds the order's lock.
+std::vector<ListedCookie> list_cookies(SettingOrder& order) {
+  std::vector<ListedCookie> out;
+  EasyPtr easy = easy_on_share();
+  if (!easy) return out;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+  const long long now = static_cast<long long>(std::time(nullptr));
+  std::unordered_map<std::string, std::uint64_t> still_there;
+  for (const curl_slist* item = list; item != nullptr; item = item->next) {
+    std::optional<CookieFields> fields = fields_of(item->data);
+    if (!fields || expired(fields->expires, now)) continue;
+    auto [seen, added] = order.first_seen.try_emplace(fields->key, order.next);
+    if (added) ++order.next;
+    still_there.emplace(fields->key, seen->second);
+    out.push_back({{item->data, fields->expires}, std::move(*fields), seen->second});
+  }
+  curl_slist_free_all(list);
+  order.first_seen = std::move(still_there);
+  std::sort(out.begin(), out.end(),
+            [](const ListedCookie& a, const ListedCookie& b) { return a.since < b.since; });
+  return out;
+}
+
+// curl drops a cookie when one of the same key that has expired takes its place.
+void evict(CURL* easy, const ListedCookie& cookie) {
+  std::string line = cookie.cookie.line;
+  std::size_t at = 0;
+  for (int tabs = 0; tabs < 4; ++tabs) at = line.find('\t', at) + 1;
+  line.replace(at, line.find('\t', at) - at, "1");
+  curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+}
+
 }  // namespace
 
 CURLSH* cookie_share() {
@@ -53,10 +154,50 @@ CURLSH* cookie_share() {
 }
 
 void clear_cookies() {
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+  SettingOrder& order = setting_order();
+  std::lock_guard lock(order.mutex);
+  order.first_seen.clear();
+  EasyPtr easy = easy_on_share();
+  if (easy) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+void keep_cookie_limits() {
+  SettingOrder& order = setting_order();
+  std::lock_guard lock(order.mutex);
+  std::vector<ListedCookie> cookies = list_cookies(order);
+  if (cookies.size() <= kCookiesPerDomain) return;
+  EasyPtr easy = easy_on_share();
   if (!easy) return;
-  curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookie_share());
-  curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+  // From the newest back: a cookie past its domain's share, or past the whole store's, goes.
+  std::unordered_map<std::string, std::size_t> per_domain;
+  std::size_t kept = 0;
+  for (auto it = cookies.rbegin(); it != cookies.rend(); ++it) {
+    if (++per_domain[it->fields.domain] > kCookiesPerDomain || kept == kCookiesInAll) {
+      evict(easy.get(), *it);
+      order.first_seen.erase(it->fields.key);
+    } else {
+      ++kept;
+    }
+  }
+}
+
+std::vector<StoredCookie> stored_cookies() {
+  SettingOrder& order = setting_order();
+  std::lock_guard lock(order.mutex);
+  std::vector<StoredCookie> out;
+  for (ListedCookie& cookie : list_cookies(order)) out.push_back(std::move(cookie.cookie));
+  return out;
+}
+
+bool add_cookie_line(const std::string& line) {
+  std::optional<CookieFields> fields = fields_of(line);
+  if (!fields) return false;
+  SettingOrder& order = setting_order();
+  std::lock_guard lock(order.mutex);
+  EasyPtr easy = easy_on_share();
+  if (!easy || curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str()) != CURLE_OK) return false;
+  if (order.first_seen.try_emplace(fields->key, order.next).second) ++order.next;
+  return true;
 }
 
 std::optional<std::string> netscape_cookie_line(const std::string& host, const std::string& name,

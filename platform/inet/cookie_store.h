@@ -1,7 +1,9 @@
 #pragma once
 // The one cookie store of the process, shared by every request on every thread through a curl share handle.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -13,6 +15,25 @@ CURLSH* cookie_share();
 
 // Empties the store, so that tests which read the exact bytes of a request start from no cookies.
 void clear_cookies();
+
+// What a browser keeps at least (RFC 6265, section 6.1), and what this store keeps at most: beyond either,
+// the cookies set longest ago go first.
+inline constexpr std::size_t kCookiesPerDomain = 50;
+inline constexpr std::size_t kCookiesInAll = 3000;
+
+// Evicts the oldest cookies beyond the limits. Called after every transfer, since a server may set any
+// number of cookies in one response.
+void keep_cookie_limits();
+
+// One cookie as the store lists it: a line of the Netscape cookie file, its key and its place in time.
+struct StoredCookie {
+  std::string line;
+  long long expires = 0;  // 0 for a session cookie
+};
+// The live cookies (none expired), the one set longest ago first.
+std::vector<StoredCookie> stored_cookies();
+// Adds one line of the Netscape cookie file format to the store, as the newest cookie.
+bool add_cookie_line(const std::string& line);
 
 // A cookie given as name and data ("1; path=/; expires=...") for host, as one line in the Netscape cookie
 // file format that the store reads. Host-only unless the data names a domain that the host lies in.

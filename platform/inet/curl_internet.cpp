@@ -469,6 +469,8 @@ class CurlInternet final : public Internet {
       request.outcome.failure = classify(result, request, connected_us > 0, elapsed);
       request.outcome.detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
     }
+    // A response may have set any number of cookies.
+    if ((request.flags & kFlagNoCookies) == 0) keep_cookie_limits();
   }
 
   TransferFailure classify(CURLcode result, const Request& request, bool connected,

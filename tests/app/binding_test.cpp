@@ -1,6 +1,7 @@
 // The window operations as method threads use them: carried out on the window's thread while it keeps
 // handling events, and harmless once the window is gone.
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,6 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <chrono>
 #include <latch>
@@ -159,6 +163,127 @@ class BindingTest : public QObject {
     QTest::qWait(2 * ui::ResultBox::kAppendIntervalMs);
     QCOMPARE(result->toPlainText(), QString());
     QCOMPARE(ops->read_result_text(), Text());
+  }
+
+  // What the box was given is what it gives back, byte for byte, so append if new finds a word with a
+  // line break in it just as the console does; malformed GBK survives too.
+  void result_box_gives_back_exactly_what_it_was_given() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    const Text words[] = {"a\r\nb", "c\rd", "e\nf", "\x81\x20g", "\x80h", kJia};
+    Text expected;
+    for (const Text& word : words) {
+      QVERIFY(append_if_new(*ops, word));
+      expected += word + kSemicolonGbk;
+    }
+    for (const Text& word : words) QVERIFY(!append_if_new(*ops, word));
+    QVERIFY(!append_if_new(*ops, "b" + Text(kSemicolonGbk) + "c\r"));
+    QVERIFY(append_if_new(*ops, "a\nb"));  // the box shows both breaks alike; the text tells them apart
+    expected += "a\nb" + Text(kSemicolonGbk);
+    QCOMPARE(ops->read_result_text(), expected);
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    result->flush();
+    QCOMPARE(ops->read_result_text(), expected);
+    QTest::mouseClick(control<QPushButton>(window_.get(), ui::kCopyButton), Qt::LeftButton);
+    QCOMPARE(ui::to_gbk(QGuiApplication::clipboard()->text()), ui::to_gbk(ui::from_gbk(expected)));
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("a\r\nb")));
+  }
+
+  // The user's edits reach the kept text and its index, and the bytes around them stay as they were.
+  void user_edits_keep_the_kept_text_true() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    ops->append_result_text("a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk));
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(result, QStringLiteral("Z"));
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains(Text(kSemicolonGbk) + "Z"));
+
+    // Into the middle: after "c", then a line break of the user's, which the box hands out as CR LF.
+    QTextCursor cursor = result->textCursor();
+    cursor.setPosition(5);  // a, break, b, ；, c
+    result->setTextCursor(cursor);
+    QTest::keyClicks(result, QStringLiteral("Q"));
+    QTest::keyClick(result, Qt::Key_Return);
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "cQ\r\n" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains("cQ"));
+    QVERIFY(!ops->result_contains("c" + Text(kSemicolonGbk)));
+
+    // Deleting the user's line break and the Q again.
+    QTest::keyClick(result, Qt::Key_Backspace);
+    QTest::keyClick(result, Qt::Key_Backspace);
+    QCOMPARE(ops->read_result_text(), "a\r\nb" + Text(kSemicolonGbk) + "c" + Text(kSemicolonGbk) + "Z");
+    QVERIFY(ops->result_contains("c" + Text(kSemicolonGbk)));
+
+    // Emptied by the user: nothing is held any more.
+    result->selectAll();
+    QTest::keyClick(result, Qt::Key_Delete);
+    QCOMPARE(ops->read_result_text(), Text());
+    QVERIFY(!ops->result_contains("a"));
+    QVERIFY(append_if_new(*ops, "a"));
+
+    // Text pasted by the user, Chinese and a line break in it.
+    QGuiApplication::clipboard()->setText(utf8(kYiUtf8) + "\n" + utf8(kBingUtf8));
+    QTest::keySequence(result, QKeySequence::Paste);
+    QCOMPARE(ops->read_result_text(), "a" + Text(kSemicolonGbk) + kYi + "\r\n" + kBing);
+    QVERIFY(ops->result_contains(kYi + "\r\n" + kBing));
+  }
+
+  // A long result is shown as paragraphs of a few lines, cut where the box wraps anyway: the lines seen are
+  // those of one paragraph, the text given back has no break the program did not append, and the user's
+  // first edit takes the cuts out.
+  void long_result_looks_like_one_paragraph_and_edits_as_one() {
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    Text expected;
+    for (int n = 0; n < 3000; ++n) {
+      const Text word = "w" + std::to_string(n) + (n % 7 == 0 ? kJia : kYi);
+      expected += word + kSemicolonGbk;
+      ops->append_result_text(word + kSemicolonGbk);
+    }
+    result->flush();
+    QVERIFY(result->document()->blockCount() > 10);
+    QCOMPARE(ops->read_result_text(), expected);
+    QCOMPARE(result->shown_text(), ui::from_gbk(expected));
+
+    QPlainTextEdit reference;
+    reference.setFont(result->font());
+    reference.setStyleSheet(result->styleSheet());
+    reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reference.setFrameStyle(result->frameStyle());
+    reference.resize(result->size());
+    reference.setPlainText(ui::from_gbk(expected));
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(reference.viewport()->width(), result->viewport()->width());
+    auto lines_of = [](QPlainTextEdit* box) {
+      QStringList lines;
+      for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        box->document()->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+          const QTextLine line = block.layout()->lineAt(i);
+          lines << block.text().mid(line.textStart(), line.textLength());
+        }
+      }
+      return lines;
+    };
+    QCOMPARE(lines_of(result), lines_of(&reference));
+
+    result->selectAll();
+    result->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), ui::from_gbk(expected));
+
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(result, QStringLiteral("Z"));
+    QCOMPARE(result->document()->blockCount(), 1);
+    QCOMPARE(ops->read_result_text(), expected + "Z");
+    QVERIFY(ops->result_contains(Text(kSemicolonGbk) + "Z"));
+    QVERIFY(!append_if_new(*ops, "w2999"));
+    QVERIFY(append_if_new(*ops, "w3000"));
+    result->flush();
+    QVERIFY(result->document()->blockCount() > 10);  // cut again as it grows
+    QCOMPARE(ops->read_result_text(), expected + "Zw3000" + kSemicolonGbk);
   }
 
   // A method thread waiting in a hand-over that the window never carries out is let go when the window

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -308,7 +309,6 @@ class StartupTest : public QObject {
     ui::StartupConfig config;
     {
       const ScopedEnvironment no_runtime("XDG_RUNTIME_DIR", nullptr);
-      const ScopedEnvironment no_hook("LEXOMIR_TEMP_DIR", nullptr);
       const ScopedEnvironment tmpdir("TMPDIR", QByteArray::fromStdString(shared));
       config = ui::config_from_system();
     }
@@ -407,18 +407,25 @@ class StartupTest : public QObject {
     QTRY_COMPARE(ui::runs_under_way(), 0);
   }
 
-  void test_hooks_override_the_folders_and_the_search_host() {
-    qputenv("LEXOMIR_ENGINE_DIR", "/nowhere/engine");
-    qputenv("LEXOMIR_TEMP_DIR", "");
-    qputenv("LEXOMIR_SEARCH_HOST", "127.0.0.1:8080");
+  // The program reads no variable of its own: tests steer it through what the platform reads.
+  void folders_follow_the_xdg_variables_and_no_variable_of_its_own() {
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray saved_data = qgetenv("XDG_DATA_HOME");
+    const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    for (const char* name : {"LEXOMIR_ENGINE_DIR", "LEXOMIR_TEMP_DIR", "LEXOMIR_SEARCH_HOST"})
+      qputenv(name, "/nowhere");
     const ui::StartupConfig config = ui::config_from_system();
-    qunsetenv("LEXOMIR_ENGINE_DIR");
-    qunsetenv("LEXOMIR_TEMP_DIR");
-    qunsetenv("LEXOMIR_SEARCH_HOST");
-    QCOMPARE(config.folders.engine_dir, std::string("/nowhere/engine"));
-    QCOMPARE(config.folders.temp_dir, std::string());
-    QCOMPARE(config.service.host, Text("127.0.0.1:8080"));
-    QCOMPARE(ui::config_from_system().service.host, Text(kDefaultSearchHost));
+    for (const char* name : {"LEXOMIR_ENGINE_DIR", "LEXOMIR_TEMP_DIR", "LEXOMIR_SEARCH_HOST"}) qunsetenv(name);
+    qputenv("XDG_DATA_HOME", saved_data);
+    qputenv("XDG_RUNTIME_DIR", saved_runtime);
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.engine_dir)),
+             QDir::cleanPath(data.path() + "/" + QCoreApplication::applicationName()));
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.temp_dir)), QDir::cleanPath(runtime.path()));
+    QCOMPARE(config.service.host, Text(kDefaultSearchHost));
   }
 
  private:

@@ -224,6 +224,40 @@ class WindowTest : public QObject {
     QCOMPARE(result->toPlainText(), chinese);
   }
 
+  // The methods and the byte limit see a line break as the CR LF of a Windows edit box.
+  void question_line_breaks_are_crlf_for_the_methods_and_the_limit() {
+    auto* question = control<QPlainTextEdit>(window_.get(), ui::kQuestionBox);
+    question->setFocus();
+    QTest::keyClicks(question, QStringLiteral("a"));
+    QTest::keyClick(question, Qt::Key_Return);
+    QTest::keyClicks(question, QStringLiteral("b"));
+    QCOMPARE(window_->operations()->read_question_text(), Text("a\r\nb"));
+
+    question->clear();
+    QTest::keyClicks(question, QString(449, QLatin1Char('x')));
+    QTest::keyClick(question, Qt::Key_Return);  // 451 bytes
+    QTest::keyClick(question, Qt::Key_Return);  // would be 453
+    QCOMPARE(ui::gbk_length(question->toPlainText()), 451);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\n"));
+    question->paste();  // two bytes, one too many
+    QCOMPARE(ui::gbk_length(question->toPlainText()), 451);
+    QGuiApplication::clipboard()->setText(QStringLiteral("y\r\nz"));
+    question->selectAll();
+    question->paste();
+    QCOMPARE(window_->operations()->read_question_text(), Text("y\r\nz"));
+  }
+
+  // Qt's line edit stops at 32767 characters unless told otherwise.
+  void proxy_box_takes_text_of_any_length() {
+    auto* proxy = control<QLineEdit>(window_.get(), ui::kProxyBox);
+    const QString long_text(100000, QLatin1Char('9'));
+    QGuiApplication::clipboard()->setText(long_text);
+    proxy->setFocus();
+    proxy->paste();
+    QCOMPARE(proxy->text().size(), long_text.size());
+    QCOMPARE(window_->operations()->read_proxy_text().size(), std::size_t{100000});
+  }
+
   void escape_closes_the_window_from_any_control_data() {
     QTest::addColumn<QString>("focus");
     QTest::newRow("question") << utf8(ui::kQuestionBox);
