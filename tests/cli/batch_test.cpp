@@ -254,6 +254,8 @@ TEST_F(BatchTest, TiersOnARealPage) {
   EXPECT_EQ(tiers["\xE5\xA7\x93\xE6\xB0\x8F\xE6\x9C\x80\xE9\x95\xBF"].first, "expansion");  // 姓氏最长
   EXPECT_EQ(tiers["\xE6\x9C\x89\xE4\xB8\xAD\xE5\x9B\xBD\xE6\x9C\x80\xE9\x95\xBF"].first,
             "expansion");  // 有中国最长
+  // The page escapes the whole question it highlights; once its references are decoded it is the question.
+  EXPECT_EQ(tiers[question].first, "whole");
   EXPECT_EQ(answer["fragments"][0]["first"], 1);
   const double coverage = answer["coverage"];
   EXPECT_GT(coverage, 0.99);  // every character of the question is in some part
