@@ -15,6 +15,7 @@
 #include "cli/terminal_text.h"
 #include "segmentation/methods.h"
 #include "text/codepage.h"
+#include "text/primitives.h"
 
 namespace lexomir {
 
@@ -26,9 +27,11 @@ constexpr int kBlockedInARowLimit = 3;
 constexpr double kFirstRetryWaitSeconds = 0.5;
 constexpr double kLongestRetryWaitSeconds = 60;
 
-bool is_blank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }) ||
-         text.find_first_not_of(" \t") == std::string::npos;
+// Nothing but spaces, tabs and full-width spaces: nothing to ask.
+bool is_blank(const Text& question) {
+  Text spaced = question;
+  std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+  return trim_blanks(spaced).empty();
 }
 
 // Unreachable, timed out, a 5xx answer: a later try may fare better. Never a block or a 4xx.
@@ -38,10 +41,7 @@ bool worth_retrying(const RunReport& report) {
     case Verdict::kProxyFailed:
       return report.search.failure != platform::TransferFailure::kTooLarge;
     case Verdict::kHttpError:
-      if (report.search.status >= 500) return true;
-      return std::any_of(report.pages.begin(), report.pages.end(), [](const PageReport& page) {
-        return page.status == PageStatus::kTimedOut || page.status == PageStatus::kUnreachable;
-      });
+      return report.search.status >= 500;
     default:
       return false;
   }
@@ -82,7 +82,7 @@ class Asker {
       return answer;
     }
     answer.question = *question;
-    if (is_blank(raw.text)) {
+    if (is_blank(*question)) {
       answer.kind = AnswerKind::kSkipped;
       answer.note = raw.where + " is blank";
       return answer;
@@ -191,8 +191,10 @@ class Collector {
       outcome_.output_lost = true;
       return;
     }
-    outcome_.written.emplace_back(done.kept ? done.kept->key : settings_.writer.key(done.answer),
-                                  std::move(record));
+    if (settings_.stored) {
+      outcome_.written.emplace_back(done.kept ? done.kept->key : settings_.writer.key(done.answer),
+                                    std::move(record));
+    }
     settings_.progress.question_done();
     if (done.kept) {
       ++outcome_.tally.kept;

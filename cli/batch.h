@@ -45,7 +45,7 @@ struct BatchOutcome {
   Tally tally;
   bool output_lost = false;
   std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
-  // Every answer written, in input order, by writer key and record, for rewriting a resumed file.
+  // With --resume: every answer written, in input order, by writer key and record, for rewriting the file.
   std::vector<std::pair<std::string, std::string>> written;
 };
 

@@ -9,7 +9,6 @@ namespace lexomir {
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-constexpr char kStdinMarker[] = "\0stdin";
 
 void tidy(std::string& line, int number) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -31,7 +30,7 @@ QuestionSource::QuestionSource(const std::vector<std::string>& files, const std:
     std::string line;
     for (int number = 1; std::getline(stream, line); ++number) {
       tidy(line, number);
-      fixed_.push_back({line, file + ":" + std::to_string(number), false});
+      fixed_.emplace_back(RawQuestion{line, file + ":" + std::to_string(number), false});
     }
     if (stream.bad()) {
       error = "cannot read '" + file + "'";
@@ -40,16 +39,16 @@ QuestionSource::QuestionSource(const std::vector<std::string>& files, const std:
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (texts[i] == "-") {
-      fixed_.push_back({std::string(kStdinMarker, sizeof kStdinMarker - 1), "", false});
+      fixed_.emplace_back(std::nullopt);
       uses_stdin_ = true;
       continue;
     }
     RawQuestion question{texts[i], "TEXT " + std::to_string(i + 1), true};
-    fixed_.push_back(question);
+    fixed_.emplace_back(question);
     arguments_.push_back(question);
   }
   if (files.empty() && texts.empty()) {
-    fixed_.push_back({std::string(kStdinMarker, sizeof kStdinMarker - 1), "", false});
+    fixed_.emplace_back(std::nullopt);
     uses_stdin_ = true;
   }
 }
@@ -66,13 +65,13 @@ std::optional<RawQuestion> QuestionSource::next() {
       reading_stdin_ = false;
     }
     if (position_ >= fixed_.size()) return std::nullopt;
-    RawQuestion question = fixed_[position_++];
-    if (question.where.empty() && question.text == std::string(kStdinMarker, sizeof kStdinMarker - 1)) {
+    const std::optional<RawQuestion>& question = fixed_[position_++];
+    if (!question) {
       // Standard input is read once, however often "-" is given.
       reading_stdin_ = stdin_line_ == 0;
       continue;
     }
-    return question;
+    return *question;
   }
 }
 

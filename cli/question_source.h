@@ -28,7 +28,7 @@ class QuestionSource {
   const std::vector<RawQuestion>& arguments() const { return arguments_; }
 
  private:
-  std::vector<RawQuestion> fixed_;  // files and TEXTs, with a marker for where standard input comes in
+  std::vector<std::optional<RawQuestion>> fixed_;  // files and TEXTs; nothing where standard input comes in
   std::size_t position_ = 0;
   std::vector<RawQuestion> arguments_;
   std::istream& in_;
