@@ -22,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-python3 "$root/bench/batch_service.py" "$work/port" &
+python3 "$root/bench/segment_service.py" "$work/port" batch &
 service=$!
 for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || { echo "batch: the service did not start" >&2; exit 1; }

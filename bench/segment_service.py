@@ -1,15 +1,18 @@
-"""A loopback question service for bench/segment.sh and bench/dedupe.sh.
+"""A loopback question service for bench/segment.sh, bench/dedupe.sh and bench/batch.sh.
 
 Serves one search page for every /search request and a small question page for every /question/N.html.
 Writes its port to the file given as the first argument once it listens.
 
   segment_service.py PORT_FILE highlight N # N bytes of GBK page, 10,000 fragments a MB, 3,000 distinct
   segment_service.py PORT_FILE keywords    # a search page with 200 question links
+  segment_service.py PORT_FILE batch       # each search page after 20 ms, highlighting its own question
   segment_service.py PORT_FILE dedupe N    # N bytes of distinct same-prefix fragments, <em>w0000001</em> on
 """
 import http.server
 import random
 import sys
+import time
+import urllib.parse
 
 FRAGMENTS_PER_MB = 10_000
 DISTINCT_PER_MB = 3_000
@@ -72,12 +75,26 @@ def question_page(number):
     )
 
 
+BATCH_DELAY_SECONDS = 0.020
+BATCH_FILLER = ("<p>" + "\u641c\u7d22\u7ed3\u679c" * 40 + "</p>\n").encode("gbk")  # about 1 KB a paragraph
+
+
+def batch_page(path):
+    # After 20 ms, as a nearby server would: a small page that highlights the question and pieces of it.
+    time.sleep(BATCH_DELAY_SECONDS)
+    word = urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(path).query.rsplit("word=", 1)[-1])
+    parts = [word, word[:4], word[-4:], word]
+    highlights = b"".join(BATCH_FILLER + b"<em>" + part + b"</em>\n" for part in parts) * 5
+    return b"<html><body>\n" + highlights + b"</body></html>\n"
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     search_page = b""
+    batch = False
 
     def do_GET(self):
         if self.path.startswith("/search?"):
-            body = Handler.search_page
+            body = batch_page(self.path) if Handler.batch else Handler.search_page
         elif self.path.startswith("/question/"):
             body = question_page(int(self.path.split("/")[-1].split(".")[0]))
         else:
@@ -101,6 +118,8 @@ def main():
         Handler.search_page = highlight_page(int(sys.argv[3]))
     elif mode == "dedupe":
         Handler.search_page = dedupe_page(int(sys.argv[3]))
+    elif mode == "batch":
+        Handler.batch = True
     else:
         Handler.search_page = keyword_pages(port)
     with open(port_file, "w") as out:

@@ -19,6 +19,7 @@
 #include "cli/cli.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_data.h"
 #include "tests/support/tinyproxy_fixture.h"
 
@@ -57,12 +58,8 @@ class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.ok());
-    folder = std::filesystem::temp_directory_path() /
-             ("lexomir-batch-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(folder.ok());
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   struct Outcome {
     int status;
@@ -77,7 +74,7 @@ class BatchTest : public ::testing::Test {
     const int status = run_cli(args, in, out, err);
     return {status, out.str(), err.str()};
   }
-  std::string file(const char* name) const { return (folder / name).string(); }
+  std::string file(const char* name) const { return folder.file(name); }
 
   // Every search page highlights the encoded question it was asked for.
   void echo_questions() {
@@ -88,7 +85,7 @@ class BatchTest : public ::testing::Test {
   }
 
   LoopbackServer server;
-  std::filesystem::path folder;
+  TempDir folder;
 };
 
 TEST_F(BatchTest, QuestionsFromFilesArgumentsAndStandardInputInThatOrder) {

@@ -16,6 +16,7 @@
 #include "lexomir/version.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -31,25 +32,6 @@ struct ProgramOutcome {
   std::string err;
 };
 
-// A private folder for one run's standard streams, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexomir-cli-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string file(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -60,7 +42,7 @@ std::string read_file(const std::string& path) {
 // out_path: where standard output goes instead of a file of the folder (such as /dev/full).
 ProgramOutcome run_program(const std::vector<std::string>& args, const std::string& input = "",
                            const std::string& out_path = "") {
-  TempFolder folder;
+  TempDir folder;
   const std::string in_path = folder.file("in");
   std::ofstream(in_path, std::ios::binary) << input;
 
