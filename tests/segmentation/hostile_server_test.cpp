@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <tuple>
 
+#include "platform/inet/cookie_store.h"
 #include "segmentation/methods.h"
 #include "tests/segmentation/method_fixture.h"
 
@@ -106,6 +108,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileServerTest,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == Method::kHighlight ? "Highlight" : "Keywords");
                          });
+
+// A server that sets fifty new cookies with every answer: the store keeps to what a browser keeps, however
+// many runs go by, through both methods.
+TEST_F(MethodTest, CookieFloodStaysWithinTheStoreLimits) {
+  platform::clear_cookies();
+  std::atomic<int> answered{0};
+  server.set_handler([&](const RecordedRequest&) -> std::optional<ScriptedResponse> {
+    ScriptedResponse response = ScriptedResponse::ok("<em>w</em>");
+    const int round = answered++;
+    for (int i = 0; i < 50; ++i) {
+      response.headers.push_back("Set-Cookie: c" + std::to_string(round) + "_" + std::to_string(i) +
+                                 "=v; Max-Age=3600; Path=/");
+    }
+    return response;
+  });
+  for (int run = 0; run < 4; ++run) {
+    run_highlight_method(window, service);
+    run_keyword_method(window, service);
+  }
+  EXPECT_EQ(answered.load(), 8);
+  EXPECT_LE(platform::stored_cookies().size(), 50u);
+  platform::clear_cookies();
+}
 
 // A link that holds a bare CR would write its own header lines into the Referer line; it is not asked for.
 TEST_F(MethodTest, LinkWithAControlByteIsNotRequested) {
