@@ -48,7 +48,7 @@ install:
 	@bash scripts/install-deps.sh run
 	@cmake --preset run >/dev/null
 	cmake --build --preset run -j $(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(PREFIX)" --strip
 
 # The release build with the Makefile generator, as Debian's tools build, then CPack's .deb.
 package:

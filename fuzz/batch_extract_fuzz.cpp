@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parts[part].push_back(static_cast<char>(data[i]));
   }
   std::string subject = parts[0];
-  // Some inputs become pages of several blocks, so the seams between blocks are tried as well.
-  if (size % 32 == 0 && subject.find('\n') != std::string::npos) {
-    while (subject.size() < 300 * 1024) subject += parts[0];
+  // Now and then an input becomes a page just past the first block of 64 KiB, so the seam between two blocks
+  // is tried as well. Only just past it and only now and then: such a page costs a thousand small ones.
+  if (size % 64 == 0 && subject.find('\n') != std::string::npos) {
+    while (subject.size() < 68 * 1024) subject += parts[0];
   }
   const std::string left = part >= 1 ? parts[1] : "<em>";
   const std::string right = part >= 2 ? parts[2] : "</em>";

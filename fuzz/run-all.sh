@@ -14,6 +14,7 @@ mkdir -p "$root/fuzz/findings"
 max_len_of() {
   case "$1" in
     exchange_record_fuzz | url_split_fuzz) echo 1024 ;;
+    page_words_fuzz) echo 2048 ;;
     *) echo 4096 ;;
   esac
 }
