@@ -6,7 +6,10 @@
 # XDG_RUNTIME_DIR, and the search page goes through the system's proxy (http_proxy), which is a loopback
 # server that answers for the search service with a small GBK page.
 #
-#   scripts/e2e.sh PROGRAM SCREEN_GRAB WORK_DIR
+#   scripts/e2e.sh PROGRAM SCREEN_GRAB WORK_DIR [CLIPBOARD_MANAGER]
+#
+# With a clipboard manager program given, one runs on the display, and the copied result must still be on
+# the clipboard after the program has ended.
 set -euo pipefail
 # xdotool reads the text it types in the locale's encoding, which must be UTF-8 whatever the caller has.
 export LC_ALL=C.UTF-8
@@ -14,6 +17,7 @@ export LC_ALL=C.UTF-8
 program=${1:?program}
 screen_grab=${2:?screen_grab}
 work=${3:?work dir}
+clipboard_manager=${4:-}
 rm -rf "$work"
 mkdir -p "$work/data" "$work/runtime" "$work/program"
 chmod 700 "$work/runtime"
@@ -39,6 +43,13 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+
+if [ -n "$clipboard_manager" ]; then
+  "$clipboard_manager" "$work/manager-ready" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$work/manager-ready" ] && break; sleep 0.1; done
+  [ -e "$work/manager-ready" ] || fail "the clipboard manager did not start"
+fi
 
 # The search service, met as the system's proxy: the request names the service's host in absolute form
 # ("GET http://zhidao.baidu.com/search?... HTTP/1.0"), and the answer is a GBK page with highlighted
@@ -152,4 +163,10 @@ status=0
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after Esc"
+
+# The program handed the clipboard to the manager as it ended.
+if [ -n "$clipboard_manager" ]; then
+  after=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ "$after" = "$expected" ] || fail "after the program ended the clipboard holds '$after', expected '$expected'"
+fi
 echo "e2e: ok, screenshot in $work/screenshot.png"
