@@ -47,13 +47,15 @@ echo "highlight: lexomir-cli found $words words, the pipeline $(plain_highlight 
 time_in_turn 15 ours_highlight plain_highlight "$work/ours" "$work/plain"
 r1=$(ratio "$(median_of "$work/ours")" "$(median_of "$work/plain")")
 echo "highlight: lexomir-cli $(summary_of "$work/ours"), curl|grep|awk $(summary_of "$work/plain")"
+# What the program holds whatever the page: a run whose fetch fails at once (nothing listens on port 1).
+base_rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host 127.0.0.1:1 q)
 for mb in 1 10; do
   if [ "$mb" -ne 1 ]; then
     start_service "highlight-$mb" highlight $((mb * 1000000))
   fi
   rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q)
   bytes=$(curl -s "http://127.0.0.1:$port/search?word=q" | wc -c)
-  echo "highlight: $mb MB page, lexomir-cli peak RSS $(rss_summary "$rss" "$bytes")"
+  echo "highlight: $mb MB page, lexomir-cli peak RSS $(rss_summary "$rss" "$base_rss" "$bytes")"
 done
 
 # --- keywords through tinyproxy

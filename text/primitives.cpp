@@ -253,6 +253,14 @@ Bytes text_to_bytes(const Text& text) { return Bytes(text); }
 
 Text bytes_to_text(const Bytes& bytes) { return bytes_to_text(bytes.view()); }
 
+Text bytes_to_text(Bytes&& bytes) {
+  Text text = std::move(bytes.data());
+  bytes.clear();
+  const std::size_t nul = text.find('\0');
+  if (nul != Text::npos) text.resize(nul);
+  return text;
+}
+
 Text bytes_to_text(std::string_view bytes) {
   const std::size_t nul = bytes.find('\0');
   return Text(bytes.substr(0, nul));

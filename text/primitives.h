@@ -37,6 +37,8 @@ TextArray split(const Text& text, const Text& separator = ",", std::optional<int
 Bytes text_to_bytes(const Text& text);
 // The bytes before the first zero byte.
 Text bytes_to_text(const Bytes& bytes);
+// The same, taking over the bytes' storage: a page of many megabytes is not held twice.
+Text bytes_to_text(Bytes&& bytes);
 Text bytes_to_text(std::string_view bytes);
 
 Text integer_to_text(int value);

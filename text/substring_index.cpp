@@ -14,6 +14,8 @@ namespace lexomir {
 namespace {
 
 constexpr std::uint16_t kSymbols = 512;
+constexpr std::uint16_t kSymbolBits = 0x01FF;
+constexpr std::uint16_t kSolid = 0x8000;
 constexpr unsigned kRooms = 10;  // blocks of up to 1 << 9 = 512 edges, one per symbol
 
 bool is_lead(unsigned char byte) { return byte >= 0x80; }
@@ -58,11 +60,13 @@ SubstringIndex::SubstringIndex(std::string_view text) { reset(text); }
 
 void SubstringIndex::reset(std::string_view text) {
   root_edges_.assign(kSymbols, kNone);
+  root_symbols_.resize(kSymbols);
+  for (std::uint16_t symbol = 0; symbol < kSymbols; ++symbol) root_symbols_[symbol] = symbol;
   states_.clear();
   edge_symbols_.clear();
   edge_targets_.clear();
   spare_blocks_.assign(kRooms, {});
-  last_ = new_state(0, kNone);
+  last_ = new_state(kNone);
   size_ = 0;
   in_pair_ = false;
   append(text);
@@ -91,68 +95,81 @@ bool SubstringIndex::contains(std::string_view word) const {
 }
 
 void SubstringIndex::extend(std::uint16_t symbol) {
-  const std::uint32_t current = new_state(states_[last_].length + 1, 0);
+  const std::uint32_t current = new_state(0);
   std::uint32_t p = last_;
   last_ = current;
-  std::uint32_t q = kNone;
+  // Only the edge from the state of the whole text so far is solid.
+  std::uint16_t mark = kSolid;
+  Edge found;
   for (; p != kNone; p = states_[p].link) {
-    q = follow(p, symbol);
-    if (q != kNone) break;
-    add_edge(p, symbol, current);
+    found = find_edge(p, symbol);
+    if (found.target != nullptr) break;
+    add_edge(p, symbol | mark, current);
+    mark = 0;
   }
   if (p == kNone) return;  // linked to the root
-  const std::uint32_t p_length = states_[p].length;
-  if (p_length + 1 == states_[q].length) {
+  const std::uint32_t q = *found.target;
+  if ((*found.symbol & kSolid) != 0) {
     states_[current].link = q;
     return;
   }
-  const std::uint32_t clone = new_state(p_length + 1, states_[q].link);
-  copy_edges(states_[q], states_[clone]);
-  for (; p != kNone; p = states_[p].link) {
-    std::uint32_t* target = edge_target(p, symbol);
-    if (*target != q) break;
-    *target = clone;
+  // q also stands for longer strings than p's plus the symbol: a copy takes the shorter ones.
+  const std::uint32_t clone = new_state(states_[q].link);
+  copy_edges_unmarked(states_[q], states_[clone]);
+  *found.target = clone;
+  *found.symbol |= kSolid;
+  for (p = states_[p].link; p != kNone; p = states_[p].link) {
+    const Edge edge = find_edge(p, symbol);
+    if (*edge.target != q) break;
+    *edge.target = clone;  // unmarked before and after: p is shorter than the one above
   }
   states_[q].link = clone;
   states_[current].link = clone;
 }
 
-std::uint32_t SubstringIndex::new_state(std::uint32_t length, std::uint32_t link) {
+std::uint32_t SubstringIndex::new_state(std::uint32_t link) {
   const auto at = static_cast<std::uint32_t>(states_.grab(1));
-  states_[at] = State{length, link, kNone, 0, 0};
+  states_[at] = State{link, kNone, 0, 0};
   return at;
 }
 
 std::uint32_t SubstringIndex::follow(std::uint32_t state, std::uint16_t symbol) const {
   if (state == 0) return root_edges_[symbol];
   const State& s = states_[state];
-  if (s.count <= 1) return s.count == 1 && s.symbol == symbol ? s.edge : kNone;
+  if (s.count <= 1) return s.count == 1 && (s.symbol & kSymbolBits) == symbol ? s.edge : kNone;
   const std::uint16_t* symbols = edge_symbols_.at(s.edge);
   for (std::uint16_t i = 0; i < s.count; ++i) {
-    if (symbols[i] == symbol) return edge_targets_[s.edge + i];
+    if ((symbols[i] & kSymbolBits) == symbol) return edge_targets_[s.edge + i];
   }
   return kNone;
 }
 
-std::uint32_t* SubstringIndex::edge_target(std::uint32_t state, std::uint16_t symbol) {
-  if (state == 0) return &root_edges_[symbol];
-  State& s = states_[state];
-  if (s.count == 1) return s.symbol == symbol ? &s.edge : nullptr;
-  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
-  for (std::uint16_t i = 0; i < s.count; ++i) {
-    if (symbols[i] == symbol) return edge_targets_.at(s.edge + i);
+SubstringIndex::Edge SubstringIndex::find_edge(std::uint32_t state, std::uint16_t symbol) {
+  if (state == 0) {
+    if (root_edges_[symbol] == kNone) return {};
+    return {&root_symbols_[symbol], &root_edges_[symbol]};
   }
-  return nullptr;  // callers ask only for edges they know to exist
+  State& s = states_[state];
+  if (s.count <= 1) {
+    if (s.count == 1 && (s.symbol & kSymbolBits) == symbol) return {&s.symbol, &s.edge};
+    return {};
+  }
+  std::uint16_t* symbols = edge_symbols_.at(s.edge);
+  for (std::uint16_t i = 0; i < s.count; ++i) {
+    if ((symbols[i] & kSymbolBits) == symbol) return {symbols + i, edge_targets_.at(s.edge + i)};
+  }
+  return {};
 }
 
-void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t symbol, std::uint32_t target) {
+void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t marked_symbol, std::uint32_t target) {
   if (state == 0) {
-    root_edges_[symbol] = target;
+    root_symbols_[marked_symbol & kSymbolBits] = marked_symbol;
+    root_edges_[marked_symbol & kSymbolBits] = target;
     return;
   }
   State& s = states_[state];
   if (s.count == 0) {
-    s.symbol = symbol;
+    s.symbol = marked_symbol;
     s.edge = target;
     s.count = 1;
     return;
@@ -162,7 +179,7 @@ void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t symbol, std::ui
     edge_symbols_[block] = s.symbol;
     edge_targets_[block] = s.edge;
     s.edge = block;
-  } else if (std::has_single_bit(s.count)) {
+  } else if ((s.count & (s.count - 1)) == 0) {  // a full block: its size is the count
     const auto room = static_cast<unsigned>(std::countr_zero(s.count));
     const std::uint32_t block = take_block(room + 1);
     std::memcpy(edge_symbols_.at(block), edge_symbols_.at(s.edge), s.count * sizeof(std::uint16_t));
@@ -170,20 +187,22 @@ void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t symbol, std::ui
     spare_blocks_[room].push_back(s.edge);
     s.edge = block;
   }
-  edge_symbols_[s.edge + s.count] = symbol;
+  edge_symbols_[s.edge + s.count] = marked_symbol;
   edge_targets_[s.edge + s.count] = target;
   ++s.count;
 }
 
-void SubstringIndex::copy_edges(const State& from, State& to) {
+void SubstringIndex::copy_edges_unmarked(const State& from, State& to) {
   to.count = from.count;
-  to.symbol = from.symbol;
   if (from.count <= 1) {
+    to.symbol = static_cast<std::uint16_t>(from.symbol & kSymbolBits);
     to.edge = from.edge;
     return;
   }
   to.edge = take_block(static_cast<unsigned>(std::bit_width(static_cast<unsigned>(from.count - 1))));
-  std::memcpy(edge_symbols_.at(to.edge), edge_symbols_.at(from.edge), from.count * sizeof(std::uint16_t));
+  std::uint16_t* symbols = edge_symbols_.at(to.edge);
+  std::memcpy(symbols, edge_symbols_.at(from.edge), from.count * sizeof(std::uint16_t));
+  for (std::uint16_t i = 0; i < from.count; ++i) symbols[i] &= kSymbolBits;
   std::memcpy(edge_targets_.at(to.edge), edge_targets_.at(from.edge), from.count * sizeof(std::uint32_t));
 }
 

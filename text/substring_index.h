@@ -79,26 +79,33 @@ class SubstringIndex {
   };
 
   // A state's one edge sits in the state itself, as most states have only one; more sit in a block of
-  // the edge store, as long as the next power of two.
+  // the edge store, as long as the next power of two. An edge's symbol carries a mark when the edge is
+  // solid (the target's longest string is the source's plus one symbol), which is all the building needs
+  // to know of lengths.
   struct State {
-    std::uint32_t length;  // of the longest string that leads here
     std::uint32_t link;    // the state of its longest suffix that leads elsewhere
     std::uint32_t edge;    // the one edge's target, or where the block of edges begins
-    std::uint16_t symbol;  // the one edge's symbol
+    std::uint16_t symbol;  // the one edge's symbol and mark
     std::uint16_t count;   // edges
+  };
+  // Where one edge's marked symbol and target are kept.
+  struct Edge {
+    std::uint16_t* symbol = nullptr;
+    std::uint32_t* target = nullptr;
   };
 
   void extend(std::uint16_t symbol);
-  std::uint32_t new_state(std::uint32_t length, std::uint32_t link);
+  std::uint32_t new_state(std::uint32_t link);
   // The target of the state's edge for the symbol, or kNone.
   std::uint32_t follow(std::uint32_t state, std::uint16_t symbol) const;
-  std::uint32_t* edge_target(std::uint32_t state, std::uint16_t symbol);
-  void add_edge(std::uint32_t state, std::uint16_t symbol, std::uint32_t target);
+  Edge find_edge(std::uint32_t state, std::uint16_t symbol);
+  void add_edge(std::uint32_t state, std::uint16_t marked_symbol, std::uint32_t target);
   std::uint32_t take_block(unsigned room);
-  void copy_edges(const State& from, State& to);
+  void copy_edges_unmarked(const State& from, State& to);
 
   // The root's edges are a plain table: every walk up the links ends there.
   std::vector<std::uint32_t> root_edges_;
+  std::vector<std::uint16_t> root_symbols_;
   Buckets<State> states_;
   Buckets<std::uint16_t> edge_symbols_;
   Buckets<std::uint32_t> edge_targets_;

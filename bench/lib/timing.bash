@@ -29,11 +29,25 @@ summary_of() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Peak resident memory of one run of a command, in kilobytes; its standard output is dropped.
+# Peak resident memory of one run of a command, in kilobytes; its standard output and status are dropped.
 peak_rss_kb() {
   python3 -c 'import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
 }
-# "<MB> MB (<times> x the page)" for a peak in kilobytes and a page in bytes.
-rss_summary() { awk -v kb="$1" -v page="$2" 'BEGIN { printf "%.1f MB (%.1f x the page)", kb / 1024, kb * 1024 / page }'; }
+# "<MB> MB (<times> x the page; <times> x above a run without a page)" for a peak and a run's fixed
+# part in kilobytes and a page in bytes.
+rss_summary() {
+  awk -v kb="$1" -v base="$2" -v page="$3" 'BEGIN {
+    printf "%.1f MB (%.1f x the page; %.1f x above a run without a page)", kb / 1024, kb * 1024 / page, (kb - base) * 1024 / page
+  }'
+}
+
+# Processor time (user and system, seconds) of one run of a command and everything it starts; standard
+# output dropped. On a shared machine this shows the work apart from the waiting.
+cpu_seconds() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.2f" % (usage.ru_utime + usage.ru_stime))' "$@"
+}

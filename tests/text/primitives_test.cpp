@@ -293,6 +293,10 @@ TEST(Bytes, TextStopsAtFirstZeroByte) {
   EXPECT_EQ(bytes_to_text(std::string_view("\0a", 2)), "");
   EXPECT_EQ(bytes_to_text(Bytes("ab")), "ab");
   EXPECT_EQ(bytes_to_text(Bytes()), "");
+  // A byte set that stays is only read; one that goes gives up its storage.
+  const Bytes kept(std::string("a\0b", 3));
+  EXPECT_EQ(bytes_to_text(kept), "a");
+  EXPECT_EQ(kept.size(), 3u);
   EXPECT_EQ(text_to_bytes(kZhong + "x").data(), kZhong + "x");
   EXPECT_TRUE(text_to_bytes("").empty());
 }
