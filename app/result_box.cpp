@@ -264,6 +264,12 @@ void ResultBox::resizeEvent(QResizeEvent* event) {
   viewport_width_ = width;
 }
 
+void ResultBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  // Another font or style (a skin) wraps the lines elsewhere too.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) join_soft_paragraphs();
+}
+
 namespace {
 
 // Whatever the user does comes after the words appended before it.

@@ -6,7 +6,10 @@
 # XDG_RUNTIME_DIR, and the search page goes through the system's proxy (http_proxy), which is a loopback
 # server that answers for the search service with a small GBK page.
 #
-#   scripts/e2e.sh PROGRAM SCREEN_GRAB WORK_DIR
+#   scripts/e2e.sh PROGRAM SCREEN_GRAB WORK_DIR [CLIPBOARD_MANAGER]
+#
+# With a clipboard manager program given, one runs on the display, and the copied result must still be on
+# the clipboard after the program has ended.
 set -euo pipefail
 # xdotool reads the text it types in the locale's encoding, which must be UTF-8 whatever the caller has.
 export LC_ALL=C.UTF-8
@@ -14,6 +17,7 @@ export LC_ALL=C.UTF-8
 program=${1:?program}
 screen_grab=${2:?screen_grab}
 work=${3:?work dir}
+clipboard_manager=${4:-}
 rm -rf "$work"
 mkdir -p "$work/data" "$work/runtime" "$work/program"
 chmod 700 "$work/runtime"
@@ -40,11 +44,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+if [ -n "$clipboard_manager" ]; then
+  "$clipboard_manager" "$work/manager-ready" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$work/manager-ready" ] && break; sleep 0.1; done
+  [ -e "$work/manager-ready" ] || fail "the clipboard manager did not start"
+fi
+
 # The search service, met as the system's proxy: the request names the service's host in absolute form
 # ("GET http://zhidao.baidu.com/search?... HTTP/1.0"), and the answer is a GBK page with highlighted
-# fragments, one of them twice.
+# fragments, one of them twice. A second search is held unanswered, so that the window closes on a run.
 cat >"$work/search_service.py" <<'PY'
-import http.server, sys
+import http.server, sys, time
+searches = 0
 page = ("<html><head><meta charset=gbk></head><body><p><em>北京</em>的<em>大学</em></p>"
         "<p><em>北京</em>大学<em>图书馆</em></p></body></html>").encode("gbk")
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -52,6 +64,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(sys.argv[2], "a") as log:
             log.write(self.path + "\n")
         ok = self.path.startswith("http://zhidao.baidu.com/search?")
+        global searches
+        searches += 1
+        if searches > 1:
+            time.sleep(60)
         self.send_response(200 if ok else 404)
         self.send_header("Content-Type", "text/html; charset=gbk")
         self.send_header("Content-Length", str(len(page)))
@@ -59,7 +75,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(page)
     def log_message(self, *args):
         pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
 with open(sys.argv[1], "w") as f:
     f.write(str(server.server_address[1]))
 server.serve_forever()
@@ -146,10 +163,21 @@ click 100 110
 sleep 0.3
 "$screen_grab" "$work/screenshot.png" "$window" || fail "no screenshot"
 
-# Esc closes the window from the question box, and the program ends with 0.
+# A second run, left waiting for its search page: Esc closes the window from the question box while it
+# runs, and the program ends with 0.
+click 180 464  # 按钮一键分词
+for _ in $(seq 50); do [ "$(wc -l <"$work/requests")" -ge 2 ] && break; sleep 0.1; done
+[ "$(wc -l <"$work/requests")" -ge 2 ] || fail "the second run asked for no search page"
+click 100 110
 xdotool key Escape
 status=0
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after Esc"
+
+# The program handed the clipboard to the manager as it ended, a run under way or not.
+if [ -n "$clipboard_manager" ]; then
+  after=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ "$after" = "$expected" ] || fail "after the program ended the clipboard holds '$after', expected '$expected'"
+fi
 echo "e2e: ok, screenshot in $work/screenshot.png"

@@ -23,7 +23,7 @@ test_adds=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tinyproxy
-  xvfb xauth xdotool xclip x11-xserver-utils
+  xvfb xauth xdotool xclip x11-xserver-utils libxcb1-dev
   python3 curl
   desktop-file-utils appstream bash-completion
 )

@@ -79,10 +79,11 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string program_data_folder() {
-  // As QStandardPaths does: XDG_DATA_HOME when it is set, else the home folder's .local/share, and the home
-  // folder is HOME (the root folder when that is empty).
+  // As QStandardPaths does (Qt 6.4 takes even a relative XDG_DATA_HOME as it is): XDG_DATA_HOME when it is
+  // set, else the home folder's .local/share, and the home folder is HOME (the root folder when that is
+  // empty).
   std::string base;
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] != '\0') {
     base = data_home;
   } else {
     const char* home = std::getenv("HOME");

@@ -284,6 +284,11 @@ class BindingTest : public QObject {
     result->flush();
     QVERIFY(result->document()->blockCount() > 10);  // cut again as it grows
     QCOMPARE(ops->read_result_text(), expected + "Zw3000" + kSemicolonGbk);
+
+    // Another font wraps elsewhere: the cuts go rather than break lines where nothing wraps any more.
+    result->setStyleSheet(QStringLiteral("font-size: 23px;"));
+    QCOMPARE(result->document()->blockCount(), 1);
+    QCOMPARE(ops->read_result_text(), expected + "Zw3000" + kSemicolonGbk);
   }
 
   // A method thread waiting in a hand-over that the window never carries out is let go when the window

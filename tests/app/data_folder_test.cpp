@@ -19,6 +19,7 @@ class DataFolderTest : public QObject {
     QTest::addColumn<QByteArray>("data_home");
     QTest::newRow("XDG_DATA_HOME set") << QByteArray("/tmp/lexomir-xdg-data");
     QTest::newRow("XDG_DATA_HOME with a trailing slash") << QByteArray("/tmp/lexomir-xdg-data/");
+    QTest::newRow("XDG_DATA_HOME relative") << QByteArray("relative/data");
     QTest::newRow("XDG_DATA_HOME unset") << QByteArray();
   }
   void tool_and_window_agree_on_the_data_folder() {
