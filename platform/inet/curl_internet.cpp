@@ -171,6 +171,21 @@ bool has_control_byte(std::string_view line) {
 }
 
 // Keeps the header block of the last response only: a followed redirect or a 100 Continue starts a new one.
+// Room for the body a response announces, so that a large page is not copied over and over as it grows;
+// never more than the cap (or a few megabytes without one), whatever a server claims.
+void reserve_announced_body(Request& request, std::string_view value) {
+  constexpr std::uint64_t kUncappedReserve = 8u << 20;
+  std::uint64_t length = 0;
+  std::size_t digits = 0;
+  for (char c : value) {
+    if (c == ' ' || c == '\t') continue;
+    if (c < '0' || c > '9' || ++digits > 12) return;
+    length = length * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  const std::uint64_t limit = request.max_body_bytes != 0 ? request.max_body_bytes : kUncappedReserve;
+  request.body.reserve(static_cast<std::size_t>(std::min(length, limit)));
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* request = static_cast<Request*>(user);
   std::string_view line(data, size * count);
@@ -191,6 +206,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     request->block_location.assign(value);
   }
+  if (starts_with_nocase(line, "Content-Length:")) reserve_announced_body(*request, line.substr(15));
   request->header_block.append(line);
   request->header_block += "\r\n";
   return size * count;

@@ -65,6 +65,14 @@ const HostileRow kRows[] = {
        s.route_prefix("/search?", response);
      },
      Verdict::kUnreachable, "could not fetch the search page"},
+    {"LyingContentLength",
+     [](LoopbackServer& s) {
+       ScriptedResponse response = ScriptedResponse::ok("");
+       response.raw_head = "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n<p>the rest never comes";
+       response.content_length = false;
+       s.route_prefix("/search?", response);
+     },
+     Verdict::kUnreachable, "broke off"},
     {"RedirectLoop",
      [](LoopbackServer& s) { s.route_prefix("/search?", ScriptedResponse::redirect("/search?again")); },
      Verdict::kUnreachable, "too many redirects"},
