@@ -14,19 +14,11 @@ for tool in curl python3 grep awk xargs /usr/bin/time; do
 done
 questions=${BATCH_QUESTIONS:-500}
 
-work=$(mktemp -d)
-service=
-cleanup() {
-  [ -n "$service" ] && { kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-python3 "$root/bench/segment_service.py" "$work/port" batch &
-service=$!
-for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || { echo "batch: the service did not start" >&2; exit 1; }
-host="127.0.0.1:$(cat "$work/port")"
+# shellcheck source=lib/timing.bash
+source "$root/bench/lib/timing.bash"
+make_work_folder
+start_service batch batch
+host="127.0.0.1:$port"
 
 # The questions, and for the shell loop the search URLs they make (the loop is spared the encoding).
 python3 - "$work" "$host" "$questions" <<'PY'
@@ -46,7 +38,6 @@ shell_loop() { while read -r url; do sh -c "$one_question" sh "$url"; done <"$wo
 shell_four() { xargs -P 4 -n 1 sh -c "$one_question" sh <"$work/urls.txt"; }
 ours() { "$cli" -q -m highlight --delay 0 -j "$1" --host "$host" -i "$work/questions.txt"; }
 
-now() { date +%s%N; }
 time_of() { local start; start=$(now); "$@" >"$work/out" 2>/dev/null; echo $(( $(now) - start )); }
 # Median of three runs of each, taken in turn so that both meet the same moments of a shared machine.
 median_pair() {

@@ -17,24 +17,13 @@ for tool in curl python3 grep awk; do
   command -v "$tool" >/dev/null || { echo "dedupe: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # What the program holds whatever the page: a run whose fetch fails at once (nothing listens on port 1).
 base_rss=$(peak_rss_kb "$cli" -q -m highlight --encoding gbk --host 127.0.0.1:1 q)
 declare -A ours_ns plain_ns
 for mb in 1 4 16; do
-  file="$work/port-$mb"
-  python3 "$root/bench/segment_service.py" "$file" dedupe $((mb * 1000000)) &
-  pids+=($!)
-  for _ in $(seq 400); do [ -s "$file" ] && break; sleep 0.05; done
-  [ -s "$file" ] || { echo "dedupe: the $mb MB service did not start" >&2; exit 1; }
-  port=$(cat "$file")
+  start_service "dedupe-$mb" dedupe $((mb * 1000000))
   url="http://127.0.0.1:$port/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=q"
   ours() { "$cli" -q -m highlight --encoding gbk --host "127.0.0.1:$port" q; }
   plain() { curl -s "$url" | LC_ALL=C grep -aoiP '(?<=<em>).*?(?=</em>)' | LC_ALL=C awk '!seen[$0]++'; }

@@ -18,23 +18,7 @@ for tool in curl tinyproxy python3 grep awk; do
   command -v "$tool" >/dev/null || { echo "segment: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_service() {  # name, service arguments... -> sets $port
-  local file="$work/port-$1"
-  shift
-  python3 "$root/bench/segment_service.py" "$file" "$@" &
-  pids+=($!)
-  for _ in $(seq 600); do [ -s "$file" ] && break; sleep 0.05; done
-  [ -s "$file" ] || { echo "segment: the $1 service did not start" >&2; exit 1; }
-  port=$(cat "$file")
-}
+make_work_folder
 
 # --- highlight
 start_service highlight highlight 1000000

@@ -51,3 +51,24 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNUL
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 print("%.2f" % (usage.ru_utime + usage.ru_stime))' "$@"
 }
+
+# A work folder for the script, and the background services it starts (their pids in $pids), all gone when
+# the script ends.
+make_work_folder() {
+  work=$(mktemp -d)
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+        rm -rf "$work"' EXIT
+}
+
+# Starts bench/segment_service.py with the given arguments and waits until it listens -> sets $port.
+start_service() {  # name (for its port file and messages), service arguments...
+  local name=$1 file
+  shift
+  file="$work/port-$name"
+  python3 "$root/bench/segment_service.py" "$file" "$@" &
+  pids+=($!)
+  for _ in $(seq 600); do [ -s "$file" ] && break; sleep 0.05; done
+  [ -s "$file" ] || { echo "the $name service did not start" >&2; exit 1; }
+  port=$(cat "$file")
+}
