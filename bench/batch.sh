@@ -7,15 +7,11 @@ set -euo pipefail
 build=${1:-build/dev}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-cli="$build/cli/lexomir-cli"
-[ -x "$cli" ] || { echo "batch: $cli is missing; build the lexomir-cli target first" >&2; exit 1; }
-for tool in curl python3 grep awk xargs /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "batch: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-questions=${BATCH_QUESTIONS:-500}
-
 # shellcheck source=lib/timing.bash
 source "$root/bench/lib/timing.bash"
+require_cli_and_tools batch "$build" curl python3 grep awk xargs /usr/bin/time
+questions=${BATCH_QUESTIONS:-500}
+
 make_work_folder
 start_service batch batch
 host="127.0.0.1:$port"

@@ -11,11 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # shellcheck source=lib/timing.bash
 source "$root/bench/lib/timing.bash"
-cli="$build/cli/lexomir-cli"
-[ -x "$cli" ] || { echo "dedupe: $cli is missing; build the lexomir-cli target first" >&2; exit 1; }
-for tool in curl python3 grep awk; do
-  command -v "$tool" >/dev/null || { echo "dedupe: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+require_cli_and_tools dedupe "$build" curl python3 grep awk
 
 make_work_folder
 

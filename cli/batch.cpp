@@ -47,6 +47,13 @@ bool worth_retrying(const RunReport& report) {
   }
 }
 
+// One line on standard error from any worker, the progress bar cleared first so that the two never mix.
+void tell(const BatchSettings& settings, std::mutex& err_mutex, const std::string& line) {
+  std::lock_guard lock(err_mutex);
+  settings.progress.clear();
+  settings.err << kProgram << line << '\n' << std::flush;
+}
+
 void pause_for(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -114,10 +121,7 @@ class Asker {
 
  private:
   void say(const std::string& line) {
-    if (options_.quiet) return;
-    std::lock_guard lock(err_mutex_);
-    settings_.progress.clear();
-    settings_.err << kProgram << line << '\n' << std::flush;
+    if (!options_.quiet) tell(settings_, err_mutex_, line);
   }
 
   // The pause between one worker's questions, with up to half again at random so that the requests do not
@@ -226,9 +230,7 @@ class Collector {
     } else {
       return;
     }
-    std::lock_guard lock(err_mutex_);
-    settings_.progress.clear();
-    settings_.err << kProgram << line << '\n' << std::flush;
+    tell(settings_, err_mutex_, line);
   }
 
   const BatchSettings& settings_;

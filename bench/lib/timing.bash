@@ -72,3 +72,15 @@ start_service() {  # name (for its port file and messages), service arguments...
   [ -s "$file" ] || { echo "the $name service did not start" >&2; exit 1; }
   port=$(cat "$file")
 }
+
+# Sets $cli to the built lexomir-cli and checks that it and the given tools are there; name is the
+# benchmark's, for messages.
+require_cli_and_tools() {  # name, build folder, tools...
+  local name=$1 tool
+  cli="$2/cli/lexomir-cli"
+  shift 2
+  [ -x "$cli" ] || { echo "$name: $cli is missing; build the lexomir-cli target first" >&2; exit 1; }
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  done
+}
