@@ -1,8 +1,5 @@
 #include "segmentation/page_fetch.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/inet/internet.h"
 #include "platform/inet/scoped_handle.h"
 
@@ -11,7 +8,6 @@ namespace {
 
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr char kHeaders[] = "Accept: */*\r\n\r\n";
-constexpr std::uint32_t kChunk = 2048;
 
 }  // namespace
 
@@ -58,14 +54,8 @@ Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::Trans
   if (!answered) return {};
 
   Bytes body;
-  // The whole body is in the layer already: room for it at once, rather than doubling as it is read.
-  body.data().reserve(std::min<std::uint64_t>(said.bytes_received, limits.max_bytes));
-  std::vector<char> chunk(kChunk);
-  for (;;) {
-    std::uint32_t read = 0;
-    if (!internet->read_file(request.get(), chunk.data(), kChunk, read) || read == 0) break;
-    body.append(chunk.data(), read);
-  }
+  // The whole body is in the layer already: taken over at once rather than copied through a small buffer.
+  internet->read_rest(request.get(), body.data());
   return body;
 }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #endif
@@ -38,10 +42,44 @@ void* allocate_bucket(std::size_t bytes) {
   return std::malloc(bytes);
 }
 
+// Where the symbol sits among a state's marked symbols, or -1. A state of a character's first byte may have
+// an edge for nearly every second byte, so a long list is compared eight symbols at a time; a list that
+// long lies in a block of at least eight, which the last comparison may read up to its end.
+int find_symbol(const std::uint16_t* symbols, unsigned count, std::uint16_t symbol) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    const __m128i bits = _mm_set1_epi16(static_cast<short>(kSymbolBits));
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(symbol));
+    const auto matches = [&](unsigned from) {
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, bits), wanted)));
+    };
+    unsigned from = 0;
+    for (; from + 8 <= count; from += 8) {
+      if (const unsigned found = matches(from); found != 0)
+        return static_cast<int>(from + std::countr_zero(found) / 2);
+    }
+    if (from < count) {
+      // The last few again, from eight before the end: only the ones not yet compared count.
+      const unsigned seen = from - (count - 8);
+      if (const unsigned found = matches(count - 8) >> (2 * seen); found != 0) {
+        return static_cast<int>(from + std::countr_zero(found) / 2);
+      }
+    }
+    return -1;
+  }
+#endif
+  for (unsigned i = 0; i < count; ++i) {
+    if ((symbols[i] & kSymbolBits) == symbol) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 template <typename T>
 std::size_t SubstringIndex::Buckets<T>::grab(std::size_t n) {
+  if (n == 1 && size_ < capacity_) return size_++;
   std::size_t at = size_;
   const Place first = place(at);
   const Place last = place(at + n - 1);
@@ -51,6 +89,7 @@ std::size_t SubstringIndex::Buckets<T>::grab(std::size_t n) {
     T* bucket = static_cast<T*>(allocate_bucket(bytes));
     if (bucket == nullptr) throw std::bad_alloc();
     buckets_.emplace_back(bucket);
+    capacity_ = ((std::size_t{1} << buckets_.size()) - 1) << kFirstShift;
   }
   size_ = at + n;
   return at;
@@ -137,11 +176,8 @@ std::uint32_t SubstringIndex::follow(std::uint32_t state, std::uint16_t symbol) 
   if (state == 0) return root_edges_[symbol];
   const State& s = states_[state];
   if (s.count <= 1) return s.count == 1 && (s.symbol & kSymbolBits) == symbol ? s.edge : kNone;
-  const std::uint16_t* symbols = edge_symbols_.at(s.edge);
-  for (std::uint16_t i = 0; i < s.count; ++i) {
-    if ((symbols[i] & kSymbolBits) == symbol) return edge_targets_[s.edge + i];
-  }
-  return kNone;
+  const int i = find_symbol(edge_symbols_.at(s.edge), s.count, symbol);
+  return i < 0 ? kNone : edge_targets_[s.edge + static_cast<unsigned>(i)];
 }
 
 SubstringIndex::Edge SubstringIndex::find_edge(std::uint32_t state, std::uint16_t symbol) {
@@ -155,10 +191,9 @@ SubstringIndex::Edge SubstringIndex::find_edge(std::uint32_t state, std::uint16_
     return {};
   }
   std::uint16_t* symbols = edge_symbols_.at(s.edge);
-  for (std::uint16_t i = 0; i < s.count; ++i) {
-    if ((symbols[i] & kSymbolBits) == symbol) return {symbols + i, edge_targets_.at(s.edge + i)};
-  }
-  return {};
+  const int i = find_symbol(symbols, s.count, symbol);
+  if (i < 0) return {};
+  return {symbols + i, edge_targets_.at(s.edge + static_cast<unsigned>(i))};
 }
 
 void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t marked_symbol, std::uint32_t target) {

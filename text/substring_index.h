@@ -58,6 +58,7 @@ class SubstringIndex {
     void clear() {
       buckets_.clear();
       size_ = 0;
+      capacity_ = 0;
     }
 
    private:
@@ -76,6 +77,7 @@ class SubstringIndex {
     };
     std::vector<std::unique_ptr<T[], Release>> buckets_;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;  // elements in the buckets held
   };
 
   // A state's one edge sits in the state itself, as most states have only one; more sit in a block of

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/codepage/gbk_pairs.h"
 #include "platform/codepage/gbk_tables.h"
 #include "platform/codepage/transliterator.h"
 
@@ -81,10 +82,16 @@ void decode_gbk(const GbkDecodeTable& table, std::string_view bytes, WideChars& 
       continue;
     }
     // Text is mostly characters of two bytes in a row: decode them without going back to the ASCII test.
+    // A pair steps by two whatever its bytes, and anything else leaves by a branch, so that finding the
+    // next character never waits for the loads of this one.
     while (i + 1 < n && p[i] >= 0x80) {
       const std::size_t index = static_cast<std::size_t>(p[i] - 0x80) * 256 + p[i + 1];
       *target++ = table.unit[index];
-      i += table.used[index];
+      if (!takes_pair(p[i], p[i + 1])) {
+        ++i;  // the second byte starts over as a character of its own
+        continue;
+      }
+      i += 2;
     }
     if (i + 1 == n && p[i] >= 0x80) {
       *target++ = table.lone[p[i] - 0x80];
@@ -120,6 +127,20 @@ bool encode_gbk(const GbkEncodeTable& table, std::u16string_view wide, std::stri
 }  // namespace
 
 struct CodePageConverter::State {
+  // Opened when first needed: for GBK the tables serve nearly every call, and opening ICU's converter
+  // loads its data, a millisecond that every start of the command-line tool would pay.
+  UConverter* icu() {
+    if (!opened) {
+      opened = true;
+      UErrorCode error = U_ZERO_ERROR;
+      converter.reset(ucnv_open(name, &error));
+      if (U_FAILURE(error)) converter.reset();
+    }
+    return converter.get();
+  }
+
+  const char* name = nullptr;
+  bool opened = false;
   std::unique_ptr<UConverter, ConverterCloser> converter;
   const GbkDecodeTable* gbk = nullptr;
   const GbkEncodeTable* gbk_encode = nullptr;
@@ -129,29 +150,29 @@ struct CodePageConverter::State {
 };
 
 CodePageConverter::CodePageConverter(int code_page) : state_(std::make_unique<State>()) {
-  const char* name = converter_name(code_page);
-  if (name == nullptr) return;
-  UErrorCode error = U_ZERO_ERROR;
-  state_->converter.reset(ucnv_open(name, &error));
-  if (U_FAILURE(error)) state_->converter.reset();
+  state_->name = converter_name(code_page);
+  if (state_->name == nullptr) return;
   // Pages are large and words many: ICU's general converter would spend most of an extraction's time on them.
-  if (state_->converter && (code_page == kGbk || code_page == kAnsi)) {
+  if (code_page == kGbk || code_page == kAnsi) {
     state_->gbk = &kGbkDecodeTable;
     state_->gbk_encode = &kGbkEncodeTable;
+    return;
   }
+  state_->icu();
 }
 
 CodePageConverter::~CodePageConverter() = default;
 
-bool CodePageConverter::valid() const { return state_->converter != nullptr; }
+bool CodePageConverter::valid() const { return state_->gbk != nullptr || state_->converter != nullptr; }
 
 void CodePageConverter::to_wide(std::string_view bytes, WideChars& out) {
-  UConverter* c = state_->converter.get();
-  if (c == nullptr || bytes.empty()) return;
+  if (bytes.empty()) return;
   if (state_->gbk != nullptr) {
     decode_gbk(*state_->gbk, bytes, out);
     return;
   }
+  UConverter* c = state_->converter.get();
+  if (c == nullptr) return;
   ucnv_resetToUnicode(c);
   const std::size_t start = out.size();
   // Every UTF-16 unit these converters write consumes at least one byte, except the two units of a
@@ -167,7 +188,7 @@ void CodePageConverter::to_wide(std::string_view bytes, WideChars& out) {
 }
 
 std::size_t CodePageConverter::byte_offset_of_unit(std::string_view bytes, std::size_t unit) {
-  UConverter* c = state_->converter.get();
+  UConverter* c = state_->name != nullptr ? state_->icu() : nullptr;
   if (c == nullptr) return bytes.size();
   ucnv_resetToUnicode(c);
   const char* source = bytes.data();
@@ -194,9 +215,10 @@ std::size_t CodePageConverter::byte_offset_of_unit(std::string_view bytes, std::
 }
 
 void CodePageConverter::from_wide(std::u16string_view wide, std::string& out, Unmappable unmappable) {
-  UConverter* c = state_->converter.get();
-  if (c == nullptr || wide.empty()) return;
+  if (wide.empty()) return;
   if (state_->gbk_encode != nullptr && encode_gbk(*state_->gbk_encode, wide, out)) return;
+  UConverter* c = state_->name != nullptr ? state_->icu() : nullptr;
+  if (c == nullptr) return;
   // Extraction converts one short group after another: the callback is set and the state reset only when
   // needed, since both cost more than converting a word.
   if (!state_->from_callback_set || state_->from_callback != unmappable) {

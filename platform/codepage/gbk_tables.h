@@ -10,10 +10,9 @@ namespace lexomir::platform {
 
 // What the decoder makes of every byte pair that begins with 0x80 or more, malformed input included.
 struct GbkDecodeTable {
-  std::array<char16_t, 128 * 256> unit;      // the unit written for lead 0x80 + i, then second byte
-  std::array<std::uint8_t, 128 * 256> used;  // bytes it takes: 2 for a character, 1 when the second byte
-                                             // starts over as a character of its own
-  std::array<char16_t, 128> lone;            // a lead byte that ends the input
+  std::array<char16_t, 128 * 256> unit;  // the unit written for lead 0x80 + i, then second byte; it takes
+                                         // both bytes where takes_pair says so, else the lead byte alone
+  std::array<char16_t, 128> lone;        // a lead byte that ends the input
 };
 
 // What the encoder writes for every unit of 0x80 or more that it holds: one byte when below 0x100, else the

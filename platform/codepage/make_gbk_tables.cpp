@@ -11,7 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/codepage/gbk_pairs.h"
+
 namespace {
+
+using lexomir::platform::takes_pair;
 
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
@@ -49,7 +53,6 @@ int main(int argc, char** argv) {
     if (decode(&byte, 1, out) != 1 || out[0] != b) return fail("byte " + hex(b, 2) + " is not ASCII");
   }
   std::ostringstream unit;
-  std::ostringstream used;
   std::ostringstream lone;
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
     const char alone = static_cast<char>(lead);
@@ -61,9 +64,10 @@ int main(int argc, char** argv) {
       // Two units mean the lead byte was refused alone and the second byte was read again on its own.
       if (n != 1 && n != 2)
         return fail("pair " + hex(lead, 2) + " " + hex(second, 2) + " is not one or two units");
-      const char* end = second % 16 == 15 ? ",\n" : ", ";
-      unit << hex(out[0], 4) << end;
-      used << (n == 1 ? 2 : 1) << end;
+      // The decoder tells a pair from a lead byte that stands alone by the byte values, not by a table.
+      if ((n == 1) != takes_pair(lead, second))
+        return fail("pair " + hex(lead, 2) + " " + hex(second, 2) + " is not taken as the byte ranges say");
+      unit << hex(out[0], 4) << (second % 16 == 15 ? ",\n" : ", ");
     }
   }
 
@@ -104,8 +108,6 @@ int main(int argc, char** argv) {
          << "const GbkDecodeTable kGbkDecodeTable = {\n"
          << "{{\n"
          << unit.str() << "}},\n"
-         << "{{\n"
-         << used.str() << "}},\n"
          << "{{\n"
          << lone.str() << "}},\n"
          << "};\n\n"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,25 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+bool private_to_user(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0;
+}
+
+// The whole file, or nothing when it is missing, unreadable or larger than a cookie file can be.
+std::optional<std::string> read_small_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kLargestFile) return std::nullopt;
+  in.seekg(0);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) return std::nullopt;
+  return std::move(bytes).str();
+}
+
 }  // namespace
 
 std::string program_data_folder() {
@@ -96,16 +116,9 @@ std::string program_data_folder() {
 std::string default_cookie_file() { return program_data_folder() + "/" + kCookieFileName; }
 
 bool load_cookie_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kLargestFile) return false;
-  in.seekg(0);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) return false;
-  const std::string text = bytes.str();
+  const std::optional<std::string> bytes = read_small_file(path);
+  if (!bytes) return false;
+  const std::string& text = *bytes;
 
   // Every line is checked before any is taken: a damaged file adds nothing.
   std::vector<std::string> keep;
@@ -134,6 +147,13 @@ bool save_cookie_file(const std::string& path) {
   const long long now = static_cast<long long>(std::time(nullptr));
   for (const StoredCookie& cookie : stored_cookies()) {
     if (persistent(cookie.expires, now) && well_formed(cookie.line)) text += cookie.line + "\n";
+  }
+
+  // Most runs meet no new cookie: a file that already holds these bytes stays as it is, so that ending a
+  // run costs no write and no wait for the disk.
+  if (const std::optional<std::string> held = read_small_file(path);
+      held && *held == text && private_to_user(path)) {
+    return true;
   }
 
   // mkstemp makes the file 0600; the rename puts it in place whole or not at all.

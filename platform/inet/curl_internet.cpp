@@ -281,6 +281,19 @@ class CurlInternet final : public Internet {
     return true;
   }
 
+  void read_rest(InternetHandle handle, std::string& out) override {
+    auto* request = find<Request>(handle);
+    if (!request || request->read_position >= request->body.size()) return;
+    if (out.empty() && request->read_position == 0) {
+      out = std::move(request->body);
+      request->body.clear();
+    } else {
+      out.append(request->body, request->read_position);
+      request->body.clear();
+    }
+    request->read_position = 0;
+  }
+
   bool query_info(InternetHandle handle, std::uint32_t level, char* buffer, std::uint32_t& length) override {
     auto* request = find<Request>(handle);
     if (!request || level != kQueryRawHeadersCrlf || !request->has_response) return false;

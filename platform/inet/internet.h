@@ -61,6 +61,14 @@ class Internet {
   virtual bool send_request(InternetHandle request, std::string_view headers, std::string_view data) = 0;
   // The next bytes of the body, read = 0 at its end and on failure.
   virtual bool read_file(InternetHandle request, char* buffer, std::uint32_t size, std::uint32_t& read) = 0;
+  // Appends what is left of the body to out, as reading it piece by piece with read_file would. A layer
+  // that holds the whole body already hands it over without copying it through a buffer.
+  virtual void read_rest(InternetHandle request, std::string& out) {
+    char chunk[2048];
+    for (std::uint32_t read = 0; read_file(request, chunk, sizeof chunk, read) && read != 0;) {
+      out.append(chunk, read);
+    }
+  }
   // Copies the status line and header lines, each ending in "\r\n", an empty line and a NUL, only when all of
   // it fits in length bytes; otherwise the buffer is left as it was and the call fails.
   virtual bool query_info(InternetHandle request, std::uint32_t level, char* buffer,

@@ -85,7 +85,8 @@ TEST(SubstringIndex, EndsInsideACharacterUntilItsSecondByte) {
   EXPECT_FALSE(index.ends_inside_character());
 }
 
-// States with hundreds of edges: every byte after "x", every second byte after B0, each pair checked.
+// States with hundreds of edges: every byte after "x", every second byte after B0, each pair checked, and
+// while the edges grow, each byte after those two at every count of edges.
 TEST(SubstringIndex, AgreesWithSearchWhereOneStateHasEveryEdge) {
   SubstringIndex index;
   Text text;
@@ -93,6 +94,12 @@ TEST(SubstringIndex, AgreesWithSearchWhereOneStateHasEveryEdge) {
     const Text piece = Text("x") + static_cast<char>(b) + "." + "\xB0" + static_cast<char>(b) + ";";
     index.append(piece);
     text += piece;
+    for (int next = 1; next < 256; ++next) {
+      for (const char* first : {"x", "\xB0"}) {
+        const Text word = first + Text(1, static_cast<char>(next));
+        ASSERT_EQ(index.contains(word), searched(text, word)) << b << " edges, " << next;
+      }
+    }
   }
   for (int first = 1; first < 256; ++first) {
     for (int second = 1; second < 256; ++second) {

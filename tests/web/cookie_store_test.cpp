@@ -98,6 +98,38 @@ TEST_F(CookieStoreTest, FileKeepsPersistentCookiesOnlyPrivately) {
   EXPECT_NE(loaded[1].line.find("\tprivate\t"), std::string::npos);
 }
 
+// A save replaces the file by a new one (a new inode); a save that would write the same bytes leaves it be,
+// unless others may read it.
+TEST_F(CookieStoreTest, SavingUnchangedCookiesLeavesThePrivateFileAlone) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("cookies.txt");
+  const auto inode = [&] {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  ASSERT_TRUE(add_cookie_line(line("a.test", "lasting", in_an_hour())));
+  ASSERT_TRUE(save_cookie_file(path));
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t{0});
+
+  ASSERT_TRUE(save_cookie_file(path));
+  EXPECT_EQ(inode(), first) << "same cookies, same file";
+
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_TRUE(save_cookie_file(path));
+  const ino_t made_private = inode();
+  EXPECT_NE(made_private, first) << "a readable file is written anew";
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  ASSERT_TRUE(add_cookie_line(line("a.test", "another", in_an_hour())));
+  ASSERT_TRUE(save_cookie_file(path));
+  EXPECT_NE(inode(), made_private) << "a new cookie is written";
+  EXPECT_NE(read_file(path).find("\tanother\t"), std::string::npos);
+}
+
 TEST_F(CookieStoreTest, DamagedOrMissingFileStartsAnEmptyStore) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());

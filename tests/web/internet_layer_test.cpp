@@ -100,6 +100,32 @@ TEST(InternetLayer, HeaderBlockNeedsRoomForItsNul) {
   EXPECT_EQ(buffer.substr(0, 101), response.head() + '\0');
 }
 
+// The page fetch takes the body whole; what read_file handed out before is not handed out again, and the
+// request has nothing left after.
+TEST(InternetLayer, ReadRestGivesWhatIsLeftOfTheBodyOnce) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  const std::string body = std::string(5000, 'a') + "tail";
+  server.set_default(ScriptedResponse::ok(body));
+  auto internet = make_internet();
+  for (const std::uint32_t first_read : {0u, 100u}) {
+    const Opened h = open_get(*internet, server, "/");
+    ASSERT_TRUE(internet->send_request(h.request, "", {}));
+    std::string out(first_read, '\0');
+    std::uint32_t read = 0;
+    if (first_read != 0) {
+      ASSERT_TRUE(internet->read_file(h.request, out.data(), first_read, read));
+    }
+    internet->read_rest(h.request, out);
+    EXPECT_EQ(out, body) << "after reading " << first_read;
+    internet->read_rest(h.request, out);
+    EXPECT_EQ(out, body);
+    char byte;
+    EXPECT_TRUE(internet->read_file(h.request, &byte, 1, read));
+    EXPECT_EQ(read, 0u);
+  }
+}
+
 struct CrackCase {
   const char* name;
   std::string url;
