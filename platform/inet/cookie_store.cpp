@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -161,6 +162,16 @@ void clear_cookies() {
   if (easy) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
+namespace {
+std::atomic<bool> g_cookies_added{true};
+}  // namespace
+
+void note_cookies_added() { g_cookies_added.store(true, std::memory_order_relaxed); }
+
+void keep_cookie_limits_if_added() {
+  if (g_cookies_added.exchange(false, std::memory_order_relaxed)) keep_cookie_limits();
+}
+
 void keep_cookie_limits() {
   SettingOrder& order = setting_order();
   std::lock_guard lock(order.mutex);
@@ -196,6 +207,7 @@ bool add_cookie_line(const std::string& line) {
   std::lock_guard lock(order.mutex);
   EasyPtr easy = easy_on_share();
   if (!easy || curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str()) != CURLE_OK) return false;
+  note_cookies_added();
   if (order.first_seen.try_emplace(fields->key, order.next).second) ++order.next;
   return true;
 }

@@ -21,9 +21,13 @@ void clear_cookies();
 inline constexpr std::size_t kCookiesPerDomain = 50;
 inline constexpr std::size_t kCookiesInAll = 3000;
 
-// Evicts the oldest cookies beyond the limits. Called after every transfer, since a server may set any
-// number of cookies in one response.
+// Evicts the oldest cookies beyond the limits. Called after every transfer that may have added cookies,
+// since a server may set any number of them in one response.
 void keep_cookie_limits();
+// What may have added cookies says so (a response's Set-Cookie line, a cookie set by hand); the next
+// transfer to end then keeps the limits, and the many that meet no new cookie need not list the store.
+void note_cookies_added();
+void keep_cookie_limits_if_added();
 
 // One cookie as the store lists it: a line of the Netscape cookie file, its key and its place in time.
 struct StoredCookie {

@@ -67,6 +67,44 @@ using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
+// One easy and one multi handle kept by each thread between its transfers: making both anew for every
+// question page cost more than the page's own processing, and the multi handle's connection cache lets a
+// proxy or server that keeps its connections open serve the next page on the same one. A transfer takes
+// the thread's handles and gives them back when it ends; a transfer that finds them taken (none does
+// today, as a thread runs one transfer at a time) makes its own.
+class ThreadHandles {
+ public:
+  // A handle once joined to the cookie store stays joined through curl_easy_reset, so a transfer that must
+  // not send the store's cookies gets a handle of its own.
+  EasyPtr take_easy(bool without_cookies) {
+    if (without_cookies || !easy_) return EasyPtr(curl_easy_init());
+    return std::move(easy_);
+  }
+  MultiPtr take_multi() {
+    if (multi_) return std::move(multi_);
+    MultiPtr multi(curl_multi_init());
+    // A few open connections at most wait for the next page, whichever proxies a batch goes through.
+    if (multi) curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, 4L);
+    return multi;
+  }
+  // The easy handle forgets every option, since they point into the transfer that just ended.
+  void give_back(EasyPtr easy, MultiPtr multi, bool without_cookies) {
+    if (easy) curl_easy_reset(easy.get());
+    if (easy && !easy_ && !without_cookies) easy_ = std::move(easy);
+    if (multi && !multi_) multi_ = std::move(multi);
+  }
+
+ private:
+  // Declared so that the easy handle goes before the multi handle whose connections it used.
+  MultiPtr multi_;
+  EasyPtr easy_;
+};
+
+ThreadHandles& thread_handles() {
+  thread_local ThreadHandles handles;
+  return handles;
+}
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
@@ -207,6 +245,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request->block_location.assign(value);
   }
   if (starts_with_nocase(line, "Content-Length:")) reserve_announced_body(*request, line.substr(15));
+  if (starts_with_nocase(line, "Set-Cookie")) note_cookies_added();
   request->header_block.append(line);
   request->header_block += "\r\n";
   return size * count;
@@ -320,6 +359,7 @@ class CurlInternet final : public Internet {
     EasyPtr easy(curl_easy_init());
     if (!easy) return false;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookie_share());
+    note_cookies_added();
     return curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line->c_str()) == CURLE_OK;
   }
 
@@ -351,12 +391,19 @@ class CurlInternet final : public Internet {
     int port = connection.port != 0 ? connection.port : (secure ? 443 : 80);
     std::string url = scheme + "://" + host + ":" + std::to_string(port) + url_path(request.path);
 
-    EasyPtr easy(curl_easy_init());
-    if (!easy) {
+    struct Borrowed {
+      explicit Borrowed(bool no_cookies)
+          : without_cookies(no_cookies), easy(thread_handles().take_easy(no_cookies)) {}
+      ~Borrowed() { thread_handles().give_back(std::move(easy), std::move(multi), without_cookies); }
+      bool without_cookies;
+      EasyPtr easy;
+      MultiPtr multi;
+    } borrowed((request.flags & kFlagNoCookies) != 0);
+    if (!borrowed.easy) {
       request.outcome.failure = TransferFailure::kOther;
       return;
     }
-    CURL* e = easy.get();
+    CURL* e = borrowed.easy.get();
     char error_buffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -455,20 +502,21 @@ class CurlInternet final : public Internet {
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.get());
 
-    MultiPtr multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+    borrowed.multi = thread_handles().take_multi();
+    CURLM* const multi = borrowed.multi.get();
+    if (!multi || curl_multi_add_handle(multi, e) != CURLM_OK) {
       request.outcome.failure = TransferFailure::kOther;
       return;
     }
     {
       std::lock_guard lock(running_mutex_);
-      running_ = multi.get();
+      running_ = multi;
     }
     const auto started = std::chrono::steady_clock::now();
     int still_running = 1;
     while (still_running && !cancelled_) {
-      if (curl_multi_perform(multi.get(), &still_running) != CURLM_OK) break;
-      if (still_running) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      if (curl_multi_perform(multi, &still_running) != CURLM_OK) break;
+      if (still_running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     {
       std::lock_guard lock(running_mutex_);
@@ -476,10 +524,10 @@ class CurlInternet final : public Internet {
     }
     CURLcode result = cancelled_ ? CURLE_ABORTED_BY_CALLBACK : CURLE_OK;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == e) result = message->data.result;
     }
-    curl_multi_remove_handle(multi.get(), e);
+    curl_multi_remove_handle(multi, e);
 
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
@@ -499,7 +547,7 @@ class CurlInternet final : public Internet {
       request.outcome.detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
     }
     // A response may have set any number of cookies.
-    if ((request.flags & kFlagNoCookies) == 0) keep_cookie_limits();
+    if ((request.flags & kFlagNoCookies) == 0) keep_cookie_limits_if_added();
   }
 
   TransferFailure classify(CURLcode result, const Request& request, bool connected,

@@ -73,6 +73,27 @@ TEST_F(KeywordMethodTest, WalksTheLinksAndLeavesTheLastKeywordsOnTheClipboard) {
   EXPECT_THAT(progress, ElementsAre(std::pair(1, 2), std::pair(2, 2)));
 }
 
+// A server that keeps its connections answers every question page on the one connection the first page
+// opened; the search page, asked for in HTTP/1.0, has its own.
+TEST_F(KeywordMethodTest, QuestionPagesShareAConnectionThatTheServerKeeps) {
+  std::vector<std::string> links;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = "/question/" + std::to_string(i) + ".html";
+    ScriptedResponse page = ScriptedResponse::ok(question_page("k" + std::to_string(i)));
+    page.keep_alive = true;
+    server.route(path, page);
+    links.push_back(server.url(path));
+  }
+  serve_search_page(search_page(links));
+
+  const RunReport report = run_keyword_method(window, service);
+
+  EXPECT_EQ(window.result, entries({"k0", "k1", "k2"}));
+  EXPECT_EQ(report.verdict, Verdict::kOk);
+  EXPECT_EQ(server.request_count(), 4u);
+  EXPECT_EQ(server.connections_accepted(), 2);
+}
+
 struct KeywordsCase {
   const char* name;
   std::vector<std::string> pages;

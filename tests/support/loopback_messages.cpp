@@ -78,7 +78,8 @@ std::string ScriptedResponse::head() const {
   if (content_length && !has_header(headers, "Content-Length")) {
     head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   }
-  if (!has_header(headers, "Connection")) head += "Connection: close\r\n";
+  if (!has_header(headers, "Connection"))
+    head += keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
   head += "\r\n";
   return head;
 }

@@ -119,7 +119,10 @@ void LoopbackServer::reap_finished_connections() {
 void LoopbackServer::serve(UniqueFd client) {
   const int fd = client.get();
   const int stop_fd = stop_read_.get();
-  if (auto request = read_request(fd, stop_fd)) {
+  bool next_request = true;
+  while (next_request) {
+    auto request = read_request(fd, stop_fd);
+    if (!request) break;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(*request);
@@ -141,7 +144,8 @@ void LoopbackServer::serve(UniqueFd client) {
                 send_all(fd, stop_fd, response.endless_piece) == IoResult::ok;
       }
     }
-    if (go_on) close_gently(fd, stop_fd);
+    next_request = go_on && response.keep_alive && request->version == "HTTP/1.1";
+    if (go_on && !next_request) close_gently(fd, stop_fd);
   }
   client.reset();
   {

@@ -86,6 +86,9 @@ struct ScriptedResponse {
   // `trickle` before each piece: an endless or a trickling body (give no Content-Length with it).
   std::string endless_piece;
   std::chrono::milliseconds trickle{0};
+  // Keeps the connection open for the next request when the request was HTTP/1.1, as a server that keeps
+  // its connections does ("Connection: keep-alive" in place of "Connection: close").
+  bool keep_alive = false;
 
   static ScriptedResponse ok(std::string body, std::string content_type = "text/html");
   // A redirect to location; status_line such as "HTTP/1.1 301 Moved Permanently" for another code.

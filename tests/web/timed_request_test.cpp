@@ -135,10 +135,11 @@ TEST(TimedRequest, ServerThatNeverAnswersTimesOutAndTheWorkerIsGivenUp) {
   EXPECT_GE(waited, 1s);
   EXPECT_GT(g_events_processed, 1) << "the caller's events flow while it waits";
   ASSERT_TRUE(server.wait_for_requests(1));
-  // The abandoned worker's transfer is cancelled: its connection, thread and sockets go promptly.
+  // The abandoned worker's transfer is cancelled: its connection and worker go promptly; the thread it ran
+  // on keeps its curl handles while it waits for a next page, and their sockets go with it.
   EXPECT_TRUE(server.wait_until_no_connections(1s));
   EXPECT_TRUE(eventually([] { return platform::live_worker_count() == 0; }, 1s));
-  EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors; }, 1s));
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors; }, 5s));
 }
 
 TEST(TimedRequest, FinishedWorkerIsReadBackWithTheOutputsAsked) {
