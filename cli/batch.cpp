@@ -114,8 +114,9 @@ class Asker {
       // Each wait twice the one before, so that a server that is struggling gets room to recover.
       pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)));
     }
-    answer.result = window_.result();
-    answer.words = window_.words();
+    // Plain output prints the result text alone; the other formats list the words as well.
+    if (options_.format != OutputFormat::kPlain) answer.words = window_.words();
+    answer.result = window_.take_result();
     return answer;
   }
 

@@ -11,14 +11,24 @@ void ConsoleWindow::set_result_text(const Text& text) {
 }
 
 void ConsoleWindow::append_result_text(const Text& text) {
+  const std::string_view end = kEntryEnd;
+  const bool ends_entry = std::string_view(text).ends_with(end);
+  words_.push_back({result_.size(), text.size() - (ends_entry ? end.size() : 0)});
   result_ += text;
   index_.append(text);
-  const Text end = kEntryEnd;
-  if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) {
-    words_.push_back(text.substr(0, text.size() - end.size()));
-  } else {
-    words_.push_back(text);
-  }
+}
+
+Text ConsoleWindow::take_result() {
+  Text taken = std::move(result_);
+  set_result_text({});
+  return taken;
+}
+
+TextArray ConsoleWindow::words() const {
+  TextArray words;
+  words.reserve(words_.size());
+  for (const Span& span : words_) words.push_back(result_.substr(span.start, span.length));
+  return words;
 }
 
 }  // namespace lexomir

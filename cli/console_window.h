@@ -3,6 +3,7 @@
 // either method leaves its result here for the tool to print. One object lives for the whole batch, like
 // the one window that several presses of the button share.
 #include <functional>
+#include <vector>
 
 #include "segmentation/window_operations.h"
 #include "text/substring_index.h"
@@ -28,12 +29,15 @@ class ConsoleWindow final : public WindowOperations {
   void put_clipboard_text(const Text& text) override { clipboard_ = text; }
 
   const Text& result() const { return result_; }
+  // Hands the result text over and leaves the result empty, as a run's start would: a batch keeps each
+  // answer's text, and copying a result of many megabytes cost as much as building it.
+  Text take_result();
   const Text& clipboard() const { return clipboard_; }
   bool button_enabled() const { return button_enabled_; }
   const Text& caption() const { return caption_; }
-  // The words appended since the result was last set, without their "；". Kept apart from the result text
-  // because a word may hold "；" itself, which would make splitting the result ambiguous.
-  const TextArray& words() const { return words_; }
+  // The words appended since the result was last set, without their "；". Known by where each lies in the
+  // result text, since a word may hold "；" itself, which would make splitting the result ambiguous.
+  TextArray words() const;
 
  private:
   Text question_;
@@ -45,7 +49,11 @@ class ConsoleWindow final : public WindowOperations {
   SubstringIndex index_;
   Text clipboard_;
   Text caption_;
-  TextArray words_;
+  struct Span {
+    std::size_t start;
+    std::size_t length;
+  };
+  std::vector<Span> words_;
   bool button_enabled_ = true;
 };
 
