@@ -60,10 +60,21 @@ ours_keywords() { "$cli" -q -m keywords --host "127.0.0.1:$keywords_port" -x "12
 question_urls=()
 for i in $(seq 0 199); do question_urls+=("http://127.0.0.1:$keywords_port/question/$i.html"); done
 plain_keywords() { curl -s -x "127.0.0.1:$proxy_port" "${question_urls[@]}"; }
+# The program's requests carry the header lines the service expects (its browser's user agent, accept list,
+# language, no-cache and a referrer), which the proxy and the server each read: the same curl sending the
+# same lines shows how much of the difference is theirs. Informative only; the ratio is against plain curl.
+same_request=(-A "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; .NET CLR 3.5.21022)"
+  -H "Connection: Keep-Alive" -H "Cache-Control: no-cache" -H "Pragma: no-cache"
+  -H "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*"
+  -e "http://127.0.0.1:$keywords_port/question/100.html" -H "Accept-Language: zh-cn")
+same_request_keywords() { curl -s -x "127.0.0.1:$proxy_port" "${same_request[@]}" "${question_urls[@]}"; }
 echo "keywords: lexomir-cli result $(ours_keywords | wc -c) bytes, curl fetched $(plain_keywords | wc -c) bytes"
 time_in_turn 5 ours_keywords plain_keywords "$work/ours" "$work/plain"
 r2=$(ratio "$(median_of "$work/ours")" "$(median_of "$work/plain")")
 echo "keywords: lexomir-cli $(summary_of "$work/ours"), one curl for 200 pages $(summary_of "$work/plain")"
+time_in_turn 5 ours_keywords same_request_keywords "$work/ours-same" "$work/same"
+echo "keywords: lexomir-cli $(summary_of "$work/ours-same"), one curl sending the same header lines" \
+  "$(summary_of "$work/same"), ratio $(ratio "$(median_of "$work/ours-same")" "$(median_of "$work/same")")"
 rss=$(peak_rss_kb "$cli" -q -m keywords --host "127.0.0.1:$keywords_port" -x "127.0.0.1:$proxy_port" q)
 echo "keywords: lexomir-cli peak RSS $(awk -v kb="$rss" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 
