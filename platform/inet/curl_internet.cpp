@@ -87,9 +87,14 @@ class ThreadHandles {
     if (multi) curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, 4L);
     return multi;
   }
-  // The easy handle forgets every option, since they point into the transfer that just ended.
+  // The easy handle forgets every option, since they point into the transfer that just ended. curl_easy_reset
+  // keeps the list of cookie files (and would lose it when the next transfer names one again): emptied
+  // first, which leaves the shared store as it is.
   void give_back(EasyPtr easy, MultiPtr multi, bool without_cookies) {
-    if (easy) curl_easy_reset(easy.get());
+    if (easy) {
+      curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+      curl_easy_reset(easy.get());
+    }
     if (easy && !easy_ && !without_cookies) easy_ = std::move(easy);
     if (multi && !multi_) multi_ = std::move(multi);
   }
