@@ -5,6 +5,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/regexp/regexp.h"
+#include "text/plain_delimiters.h"
 #include "text/regex_matcher.h"
 
 namespace lexomir {
@@ -46,6 +47,14 @@ std::size_t block_end(std::string_view page, std::size_t start) {
   return next == std::string_view::npos ? page.size() : next + 1;
 }
 
+// Growing the list by doubling moved every item many times over on a page of many thousand; the part of the
+// page read so far tells about how many the whole page holds, and the guess never takes more room than the
+// page itself.
+void reserve_for_the_rest(TextArray& output, std::size_t page_size, std::size_t read) {
+  const std::size_t guess = output.size() + output.size() * (page_size - read) / read;
+  output.reserve(std::min(guess, page_size / sizeof(Text)));
+}
+
 }  // namespace
 
 // Works as the regex matcher's execute and group text do, but streams the page through one converter and one
@@ -71,11 +80,7 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
   const bool right_back =
       options.max_length != 0 ? !options.put_left_back && options.put_right_back : options.put_right_back;
   Text item;
-  const auto take_item = [&](const std::size_t* offsets, int groups) {
-    item.clear();
-    if (groups >= 1 && offsets[2] != platform::kNoOffset) {
-      ansi.from_wide(platform::view_of(wide).substr(offsets[2], offsets[3] - offsets[2]), item);
-    }
+  const auto keep_item = [&] {
     if (options.max_length != 0 && static_cast<long long>(item.size()) > options.max_length) return;
     if (!left_back && !right_back && options.prefix.empty() && options.suffix.empty()) {
       output.push_back(item);
@@ -93,6 +98,38 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
   };
 
   const std::string_view page = up_to_nul(subject);
+  if (scans_as_bytes(left, right)) {
+    bool guessed = false;
+    for_each_item_between(page, left, right, [&](std::size_t begin, std::size_t end) {
+      if (!guessed && begin >= kBlockBytes) {
+        guessed = true;
+        reserve_for_the_rest(output, page.size(), begin);
+      }
+      const std::string_view bytes = page.substr(begin, end - begin);
+      if (std::all_of(bytes.begin(), bytes.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        item.assign(bytes);  // ASCII comes back from the round trip through UTF-16 as it was
+      } else {
+        // Decoded with the byte after it, as the whole page would be: a first byte at the end of the item
+        // meets the right delimiter's first byte, which is never a second byte and decodes alone.
+        wide.clear();
+        ansi.to_wide(page.substr(begin, end - begin + 1), wide);
+        wide.pop_back();
+        item.clear();
+        ansi.from_wide(platform::view_of(wide), item);
+      }
+      keep_item();
+    });
+    return static_cast<int>(output.size());
+  }
+
+  const auto take_item = [&](const std::size_t* offsets, int groups) {
+    item.clear();
+    if (groups >= 1 && offsets[2] != platform::kNoOffset) {
+      ansi.from_wide(platform::view_of(wide).substr(offsets[2], offsets[3] - offsets[2]), item);
+    }
+    keep_item();
+  };
   const bool by_blocks = matches_stay_within_lines(left, right);
   std::size_t start = 0;
   bool first_block = true;
@@ -105,13 +142,7 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
       return 0;
     }
     start = end;
-    // Growing the list by doubling moved every item many times over on a page of many thousand; the
-    // first block tells about how many the whole page holds, and the guess never takes more room than
-    // the page itself.
-    if (first_block && start < page.size()) {
-      const std::size_t guess = output.size() + output.size() * (page.size() - start) / start;
-      output.reserve(std::min(guess, page.size() / sizeof(Text)));
-    }
+    if (first_block && start < page.size()) reserve_for_the_rest(output, page.size(), start);
     first_block = false;
   } while (start < page.size());
   return static_cast<int>(output.size());

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "platform/regexp/regexp.h"
 #include "tests/support/test_data.h"
+#include "text/regex_matcher.h"
 
 namespace lexomir {
 namespace {
@@ -102,6 +106,55 @@ TEST(BatchExtract, RealSearchPageQuestionLinks) {
   EXPECT_EQ(links[0], "http://zhidao.baidu.com/question/550103806.html");
   EXPECT_EQ(links[1], "http://zhidao.baidu.com/question/535571525.html");
   EXPECT_EQ(links[2], "http://zhidao.baidu.com/question/28539401.html");
+}
+
+// Plain delimiters are found in the bytes rather than by the pattern over the decoded page: the matcher,
+// which runs the pattern over the whole page, must agree on pages of every shape, case of letters, lines and
+// broken characters included.
+TEST(BatchExtract, AgreesWithThePatternOnRandomPages) {
+  const char* pieces[] = {"<em>",
+                          "</em>",
+                          "<EM>",
+                          "</Em>",
+                          "<e",
+                          "m>",
+                          "\n",
+                          "\r",
+                          "a",
+                          "Z",
+                          " ",
+                          "<",
+                          "\xD6\xD0",
+                          "\xB0",
+                          "\x81",
+                          "\xFF",
+                          "\x80",
+                          "\x81\x7F",
+                          "\xA3\xBB",
+                          "&quot;",
+                          ">  <a href=\"",
+                          "\" ",
+                          "\"",
+                          "\xB0<",
+                          "\xB0"
+                          "e"};
+  const std::pair<Text, Text> delimiters[] = {{"<em>", "</em>"}, {">  <a href=\"", "\" "}, {"<", ">"}};
+  std::mt19937 random(936);
+  for (int round = 0; round < 3000; ++round) {
+    Text page;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) page += pieces[random() % std::size(pieces)];
+    for (const auto& [left, right] : delimiters) {
+      TextArray items;
+      const int count = batch_extract(page, left, right, items);
+      RegexMatcher matcher;
+      ASSERT_TRUE(matcher.execute(escape_pattern(left) + "(.*?)" + escape_pattern(right), page));
+      ASSERT_EQ(count, matcher.match_count()) << page;
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(items[static_cast<std::size_t>(i)], matcher.group_text(i + 1, 1)) << page << " item " << i;
+      }
+    }
+  }
 }
 
 TEST(BatchExtract, InvalidGbkComesBackAsTheConverterWritesIt) {
