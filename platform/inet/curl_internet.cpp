@@ -396,6 +396,8 @@ class CurlInternet final : public Internet {
     int port = connection.port != 0 ? connection.port : (secure ? 443 : 80);
     std::string url = scheme + "://" + host + ":" + std::to_string(port) + url_path(request.path);
 
+    // Outlives the handles' return, so that nothing curl does with the handle there can write to it gone.
+    char error_buffer[CURL_ERROR_SIZE] = {};
     struct Borrowed {
       explicit Borrowed(bool no_cookies)
           : without_cookies(no_cookies), easy(thread_handles().take_easy(no_cookies)) {}
@@ -409,7 +411,6 @@ class CurlInternet final : public Internet {
       return;
     }
     CURL* e = borrowed.easy.get();
-    char error_buffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     if (limits_.deadline.count() > 0)
