@@ -65,15 +65,8 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
   ThreadInitialisation thread_initialisation;
   output.clear();
 
-  const Text pattern = escape_pattern(left) + "(.*?)" + escape_pattern(right);
   platform::CodePageConverter ansi(platform::kAnsi);
   platform::WideChars wide;
-  ansi.to_wide(up_to_nul(pattern), wide);
-  platform::RegExp object;
-  object.IgnoreCase = true;
-  object.Multiline = true;
-  object.Global = true;
-  object.Pattern.assign(wide.begin(), wide.end());
 
   // With a maximum length only one delimiter goes back, and the left one wins.
   const bool left_back = options.put_left_back;
@@ -123,6 +116,13 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
     return static_cast<int>(output.size());
   }
 
+  const Text pattern = escape_pattern(left) + "(.*?)" + escape_pattern(right);
+  ansi.to_wide(up_to_nul(pattern), wide);
+  platform::RegExp object;
+  object.IgnoreCase = true;
+  object.Multiline = true;
+  object.Global = true;
+  object.Pattern.assign(wide.begin(), wide.end());
   const auto take_item = [&](const std::size_t* offsets, int groups) {
     item.clear();
     if (groups >= 1 && offsets[2] != platform::kNoOffset) {
