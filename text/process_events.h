@@ -8,5 +8,8 @@ using ProcessEventsHook = void (*)();
 
 void set_process_events_hook(ProcessEventsHook hook);
 void process_events();
+// Whether anything waits on process_events: a caller that would block without it may skip the machinery
+// that keeps events flowing.
+bool has_process_events_hook();
 
 }  // namespace lexomir

@@ -1,5 +1,7 @@
 #include "web/timed_request.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/inet/internet.h"
@@ -67,31 +69,48 @@ Bytes timed_request(Text& url, const TimedRequestOptions& options) {
   record[kCookiesField] = copy_of(options.cookies);
   record[kRedirectField] = text_to_bytes(options.allow_redirects.value_or(true) ? kTrueText : kFalseText);
 
-  auto exchange = std::make_shared<Exchange>(limits_of(options));
+  const int timeout_ms =
+      options.timeout_seconds ? truncate_to_int(*options.timeout_seconds * 1000.0) : kDefaultTimeoutMs;
+  // Without events to keep flowing (the command-line tool) a worker buys nothing and costs two thread
+  // hand-offs a request, an eighth of a keyword run on loopback: the exchange runs on this thread, and the
+  // internet layer's deadline ends it when the wait would have.
+  const bool on_this_thread = !has_process_events_hook();
+  platform::InternetLimits limits = limits_of(options);
+  if (on_this_thread) limits.deadline = std::chrono::milliseconds(std::max(timeout_ms, 1));
+  auto exchange = std::make_shared<Exchange>(limits);
   if (!write_record(exchange->file, record)) return not_sent("the request record could not be written");
   record = {};
 
-  platform::WorkerThread worker = platform::WorkerThread::start(
-      [exchange] { run_exchange(exchange->file, *exchange->internet, &exchange->outcome); });
-  const double start = platform::monotonic_milliseconds();
-  const int timeout_ms =
-      options.timeout_seconds ? truncate_to_int(*options.timeout_seconds * 1000.0) : kDefaultTimeoutMs;
-
-  platform::WaitStatus status;
-  do {
-    status = worker.wait(std::chrono::milliseconds(timeout_ms));
-    const double now = platform::monotonic_milliseconds();
-    if ((now - start) - timeout_ms >= -kElapsedTolerance) status = platform::WaitStatus::kTimeout;
-    process_events();
-  } while (status != platform::WaitStatus::kEnded && status != platform::WaitStatus::kTimeout);
-
-  if (status == platform::WaitStatus::kTimeout) {
-    // Never kill the worker inside the internet library: end its transfer and leave it to finish alone.
-    exchange->internet->cancel();
-    worker.abandon();
+  auto timed_out = [&] {
     said.failure = platform::TransferFailure::kDeadline;
     said.detail = "no answer within " + std::to_string(timeout_ms / 1000) + " s";
     return Bytes(kTimeoutMessage);
+  };
+  const double start = platform::monotonic_milliseconds();
+  auto time_is_up = [&] {
+    return (platform::monotonic_milliseconds() - start) - timeout_ms >= -kElapsedTolerance;
+  };
+
+  if (on_this_thread) {
+    if (timeout_ms <= 0) return timed_out();
+    run_exchange(exchange->file, *exchange->internet, &exchange->outcome);
+    if (exchange->outcome.failure == platform::TransferFailure::kDeadline || time_is_up()) return timed_out();
+  } else {
+    platform::WorkerThread worker = platform::WorkerThread::start(
+        [exchange] { run_exchange(exchange->file, *exchange->internet, &exchange->outcome); });
+    platform::WaitStatus status;
+    do {
+      status = worker.wait(std::chrono::milliseconds(timeout_ms));
+      if (time_is_up()) status = platform::WaitStatus::kTimeout;
+      process_events();
+    } while (status != platform::WaitStatus::kEnded && status != platform::WaitStatus::kTimeout);
+
+    if (status == platform::WaitStatus::kTimeout) {
+      // Never kill the worker inside the internet library: end its transfer and leave it to finish alone.
+      exchange->internet->cancel();
+      worker.abandon();
+      return timed_out();
+    }
   }
 
   said = exchange->outcome;

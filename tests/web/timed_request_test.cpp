@@ -108,13 +108,24 @@ TEST(TimedRequest, ZeroTimeoutLeavesTheOutputsAlone) {
 
 int g_events_processed = 0;
 
-TEST(TimedRequest, ServerThatNeverAnswersTimesOutAndTheWorkerIsGivenUp) {
+// The window keeps its events flowing while a request waits on a worker thread; the command-line tool has no
+// events, and its request runs on the calling thread. Both ways must answer alike.
+class BothWays : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    g_events_processed = 0;
+    if (events_flow()) set_process_events_hook([] { ++g_events_processed; });
+  }
+  void TearDown() override { set_process_events_hook(nullptr); }
+  bool events_flow() const { return GetParam(); }
+};
+
+TEST_P(BothWays, ServerThatNeverAnswersTimesOutAndNothingIsLeftBehind) {
   LoopbackServer server;
   ASSERT_TRUE(server.ok());
   server.set_default(ScriptedResponse::hang());
   const int descriptors = open_descriptors();
-  set_process_events_hook([] { ++g_events_processed; });
-  g_events_processed = 0;
+  const int workers = platform::live_worker_count();
 
   Text url = server.url("/slow");
   Text headers = "untouched";
@@ -127,22 +138,29 @@ TEST(TimedRequest, ServerThatNeverAnswersTimesOutAndTheWorkerIsGivenUp) {
                                        o.outcome = &outcome;
                                      }));
   const auto waited = std::chrono::steady_clock::now() - start;
-  set_process_events_hook(nullptr);
 
   EXPECT_EQ(result, Bytes(kTimeoutMessage));
   EXPECT_EQ(headers, "untouched");
   EXPECT_EQ(outcome.failure, platform::TransferFailure::kDeadline);
+  EXPECT_EQ(outcome.detail, "no answer within 1 s");
   EXPECT_GE(waited, 1s);
-  EXPECT_GT(g_events_processed, 1) << "the caller's events flow while it waits";
+  EXPECT_LT(waited, 3s);
+  if (events_flow()) {
+    EXPECT_GT(g_events_processed, 1) << "the caller's events flow while it waits";
+  } else {
+    EXPECT_EQ(platform::live_worker_count(), workers) << "no worker is started without events to keep";
+  }
   ASSERT_TRUE(server.wait_for_requests(1));
-  // The abandoned worker's transfer is cancelled: its connection and worker go promptly; the thread it ran
-  // on keeps its curl handles while it waits for a next page, and their sockets go with it.
+  // An abandoned worker's transfer is cancelled: its connection and worker go promptly. A thread keeps its
+  // curl handles while it waits for a next page; a parked worker thread's sockets go with it.
   EXPECT_TRUE(server.wait_until_no_connections(1s));
   EXPECT_TRUE(eventually([] { return platform::live_worker_count() == 0; }, 1s));
-  EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors; }, 5s));
+  if (events_flow()) {
+    EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors; }, 5s));
+  }
 }
 
-TEST(TimedRequest, FinishedWorkerIsReadBackWithTheOutputsAsked) {
+TEST_P(BothWays, FinishedRequestIsReadBackWithTheOutputsAsked) {
   platform::clear_cookies();
   LoopbackServer server;
   ASSERT_TRUE(server.ok());
@@ -152,16 +170,23 @@ TEST(TimedRequest, FinishedWorkerIsReadBackWithTheOutputsAsked) {
 
   Text url = server.url("/page");
   Text headers, cookies;
+  platform::TransferOutcome outcome;
   const Bytes result = timed_request(url, with([&](TimedRequestOptions& o) {
                                        o.returned_headers = &headers;
                                        o.returned_cookies = &cookies;
+                                       o.outcome = &outcome;
                                      }));
   EXPECT_EQ(result.data(), "body\0after nul"s);
   EXPECT_EQ(headers, response.head());
   EXPECT_EQ(cookies, "s=1;");
+  EXPECT_EQ(outcome.failure, platform::TransferFailure::kNone);
+  EXPECT_EQ(outcome.status, 200);
   ASSERT_EQ(server.request_count(), 1u);
   EXPECT_EQ(server.last_request().method, "GET");
 }
+
+INSTANTIATE_TEST_SUITE_P(TimedRequest, BothWays, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "EventsFlow" : "NoEvents"; });
 
 TEST(TimedRequest, PostWithDataAndNoRedirects) {
   LoopbackServer server;
