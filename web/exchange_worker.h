@@ -1,6 +1,6 @@
 #pragma once
-// One HTTP exchange, run on a worker thread by the timed request: it takes the request record out of the
-// exchange file, sends a GET or POST with completed default headers through the internet layer, and writes
+// One HTTP exchange, as the timed request runs it: it takes the request record out of the exchange file,
+// sends a GET or POST with completed default headers through the internet layer, and writes
 // the record back with the body, the returned cookies and the raw response headers in it.
 #include "platform/inet/internet.h"
 #include "web/exchange_file.h"

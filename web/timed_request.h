@@ -1,7 +1,7 @@
 #pragma once
-// One HTTP exchange on a worker thread of its own, waited for with a time-out while the calling thread's
-// events keep flowing. Every parameter but the URL is optional and a given value counts even when it
-// equals the default.
+// One HTTP exchange with a time-out. Where a thread's events wait on process_events (the window), it runs
+// on a worker thread of its own while they keep flowing; otherwise on the calling thread. Every parameter
+// but the URL is optional and a given value counts even when it equals the default.
 #include <cstdint>
 #include <optional>
 
