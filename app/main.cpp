@@ -9,6 +9,7 @@
 #include "app/method_runner.h"
 #include "app/startup.h"
 #include "lexomir/version.h"
+#include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
 
 int main(int argc, char* argv[]) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/inet/cookie_store.h"
 
 namespace lexomir::platform {
@@ -53,20 +54,6 @@ long long expiry_of(std::string_view line) { return std::atoll(std::string(split
 
 bool persistent(long long expires, long long now) { return expires != 0 && expires > now; }
 
-bool make_private_folder(const std::string& folder) {
-  std::string partial;
-  std::size_t from = 0;
-  while (from <= folder.size()) {
-    std::size_t slash = folder.find('/', from);
-    if (slash == std::string::npos) slash = folder.size();
-    partial = folder.substr(0, slash);
-    if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    from = slash + 1;
-  }
-  struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -97,21 +84,6 @@ std::optional<std::string> read_small_file(const std::string& path) {
 }
 
 }  // namespace
-
-std::string program_data_folder() {
-  // As QStandardPaths does (Qt 6.4 takes even a relative XDG_DATA_HOME as it is): XDG_DATA_HOME when it is
-  // set, else the home folder's .local/share, and the home folder is HOME (the root folder when that is
-  // empty).
-  std::string base;
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] != '\0') {
-    base = data_home;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr && home[0] != '\0' ? home : "") + "/.local/share";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/" + kProgramName;
-}
 
 std::string default_cookie_file() { return program_data_folder() + "/" + kCookieFileName; }
 

@@ -6,11 +6,7 @@
 
 namespace lexomir::platform {
 
-// The folder Qt names AppDataLocation for the window program, found the way Qt finds it, so that the
-// command-line tool, which has no Qt, agrees: $XDG_DATA_HOME, else ~/.local/share, then the program's name.
-inline constexpr char kProgramName[] = "Lexomir";
-std::string program_data_folder();
-// The cookie file in that folder.
+// The cookie file in the program's data folder.
 std::string default_cookie_file();
 inline constexpr char kCookieFileName[] = "cookies.txt";
 

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
 
 class DataFolderTest : public QObject {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
 #include "platform/inet/cookie_store.h"
 #include "tests/support/temp_folder.h"

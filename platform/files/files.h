@@ -1,0 +1,83 @@
+#pragma once
+// Files and folders as the programs need them: a file's content replaced whole or not at all, a file locked
+// for as long as one process works on it, a file read without ever blocking, and the program's own folders.
+// One implementation per platform, chosen in CMake.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexomir::platform {
+
+inline constexpr char kProgramName[] = "Lexomir";
+
+// Where the program keeps what lasts between runs (cookies, the skin engine when it cannot sit beside the
+// program): on Linux the folder Qt names AppDataLocation, found the way Qt finds it, so that the command-line
+// tool, which has no Qt, agrees ($XDG_DATA_HOME, else ~/.local/share, then the program's name); on Windows
+// %APPDATA%\Lexomir. Not created here.
+std::string program_data_folder();
+
+// Creates folder and its missing parents, the new ones private to the user.
+bool make_private_folder(const std::string& folder);
+
+// Whether anything, a dangling link included, has this name.
+bool path_exists(const std::string& path);
+
+// What a symbolic link at the path means to a replacement.
+enum class LinkHandling {
+  // The link is the user's way of naming the file (an output file given through a link): its target is
+  // replaced, and the link stays a link.
+  kReplaceTarget,
+  // A link there is not to be trusted (a shared folder): the link itself is replaced by the new file, and
+  // its target is never touched.
+  kReplaceLink,
+};
+
+struct ReplaceOptions {
+  LinkHandling links = LinkHandling::kReplaceLink;
+  // The new file's permission bits; when not given, those of the file replaced, or for a new file what the
+  // user's umask leaves of 0666.
+  std::optional<unsigned> mode;
+};
+
+// Replaces the content of the file at path with exactly these bytes, so that a reader sees the old content or
+// the new, never a mixture, and a crash leaves one of the two: a fresh file created exclusively in the same
+// folder, written, flushed to disk, renamed over the old one, and the folder flushed. A file that has other
+// hard links is rewritten in place instead, since a rename would part it from them. On failure returns false
+// with error saying what failed, and leaves no temporary file behind.
+bool replace_content(const std::string& path, std::string_view bytes, const ReplaceOptions& options,
+                     std::string& error);
+
+// A whole regular file of at most limit bytes. Never blocks (a FIFO or a device at the path is refused, not
+// opened for reading) and never follows a link when follow_links is false. Nothing when the file is missing
+// (error empty) or cannot be read as one (error says why).
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, bool follow_links,
+                                             std::string& error);
+
+// An exclusive lock on a file, held until the object goes: only one process at a time holds it, and the
+// system lets go of it when the process ends, however it ends. The file is created when missing (empty), a
+// link at the path is followed only where the caller says so, and anything but a regular file is refused.
+class FileLock {
+ public:
+  enum class State { kLocked, kBusy, kFailed };
+
+  // Waits up to wait for another holder to let go; zero tries once.
+  FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  State state() const { return state_; }
+  bool locked() const { return state_ == State::kLocked; }
+  // Why the lock was not taken; empty when it was, or when another holder had it.
+  const std::string& error() const { return error_; }
+
+ private:
+  State state_ = State::kFailed;
+  std::string error_;
+  std::intptr_t handle_ = -1;
+};
+
+}  // namespace lexomir::platform

@@ -1,0 +1,170 @@
+// Files replaced, read and locked as the programs do it, on the real file system.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace lexomir::testing {
+namespace {
+
+using platform::FileLock;
+using platform::LinkHandling;
+using platform::ReplaceOptions;
+
+std::string content_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+unsigned mode_of(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+bool is_link(const std::string& path) { return std::filesystem::is_symlink(path); }
+
+std::size_t entries(const std::string& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+bool replace(const std::string& path, const std::string& bytes, LinkHandling links) {
+  ReplaceOptions options;
+  options.links = links;
+  std::string error;
+  return platform::replace_content(path, bytes, options, error);
+}
+
+TEST(ReplaceContent, NewFileTakesTheUmaskAndLeavesNothingBeside) {
+  TempDir folder;
+  const mode_t old_mask = umask(022);
+  EXPECT_TRUE(replace(folder.file("out"), "new", LinkHandling::kReplaceTarget));
+  umask(old_mask);
+  EXPECT_EQ(content_of(folder.file("out")), "new");
+  EXPECT_EQ(mode_of(folder.file("out")), 0644u);
+  EXPECT_EQ(entries(folder.path()), 1u);
+}
+
+TEST(ReplaceContent, KeepsTheModeOfTheFileItReplaces) {
+  TempDir folder;
+  write(folder.file("out"), "old");
+  chmod(folder.file("out").c_str(), 0640);
+  EXPECT_TRUE(replace(folder.file("out"), "new", LinkHandling::kReplaceTarget));
+  EXPECT_EQ(content_of(folder.file("out")), "new");
+  EXPECT_EQ(mode_of(folder.file("out")), 0640u);
+}
+
+TEST(ReplaceContent, AGivenModeHolds) {
+  TempDir folder;
+  write(folder.file("out"), "old");
+  ReplaceOptions options;
+  options.mode = 0600;
+  std::string error;
+  EXPECT_TRUE(platform::replace_content(folder.file("out"), "new", options, error)) << error;
+  EXPECT_EQ(mode_of(folder.file("out")), 0600u);
+}
+
+TEST(ReplaceContent, ALinkTheUserGaveHasItsTargetReplaced) {
+  TempDir folder;
+  std::filesystem::create_directory(folder.file("real"));
+  write(folder.file("real/answers"), "old");
+  chmod(folder.file("real/answers").c_str(), 0604);
+  std::filesystem::create_symlink("real/answers", folder.file("link"));
+  EXPECT_TRUE(replace(folder.file("link"), "new", LinkHandling::kReplaceTarget));
+  EXPECT_TRUE(is_link(folder.file("link")));
+  EXPECT_EQ(content_of(folder.file("real/answers")), "new");
+  EXPECT_EQ(mode_of(folder.file("real/answers")), 0604u);
+  EXPECT_EQ(entries(folder.path()), 2u);
+  EXPECT_EQ(entries(folder.file("real")), 1u);
+}
+
+TEST(ReplaceContent, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
+  TempDir folder;
+  write(folder.file("victim"), "precious");
+  std::filesystem::create_symlink(folder.file("victim"), folder.file("skin"));
+  EXPECT_TRUE(replace(folder.file("skin"), "new", LinkHandling::kReplaceLink));
+  EXPECT_FALSE(is_link(folder.file("skin")));
+  EXPECT_EQ(content_of(folder.file("skin")), "new");
+  EXPECT_EQ(content_of(folder.file("victim")), "precious");
+}
+
+TEST(ReplaceContent, AFileWithOtherHardLinksStaysOneFile) {
+  TempDir folder;
+  write(folder.file("out"), "old content, longer than the new");
+  std::filesystem::create_hard_link(folder.file("out"), folder.file("other name"));
+  EXPECT_TRUE(replace(folder.file("out"), "new", LinkHandling::kReplaceTarget));
+  EXPECT_EQ(content_of(folder.file("out")), "new");
+  EXPECT_EQ(content_of(folder.file("other name")), "new");
+}
+
+TEST(ReplaceContent, FailureSaysWhyAndLeavesNoTrace) {
+  TempDir folder;
+  std::string error;
+  EXPECT_FALSE(platform::replace_content(folder.file("missing/out"), "x", {}, error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  std::filesystem::create_directory(folder.file("a folder"));
+  EXPECT_FALSE(platform::replace_content(folder.file("a folder"), "x", {}, error));
+  EXPECT_EQ(entries(folder.path()), 1u);
+}
+
+TEST(ReadRegularFile, ReadsWholeFilesAndRefusesTheRest) {
+  TempDir folder;
+  write(folder.file("small"), "abc");
+  std::filesystem::create_symlink(folder.file("small"), folder.file("link"));
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  std::string error;
+
+  EXPECT_EQ(platform::read_regular_file(folder.file("small"), 3, false, error), "abc");
+  EXPECT_EQ(platform::read_regular_file(folder.file("link"), 3, true, error), "abc");
+  EXPECT_FALSE(platform::read_regular_file(folder.file("link"), 3, false, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(platform::read_regular_file(folder.file("small"), 2, false, error));
+  EXPECT_NE(error.find("larger"), std::string::npos) << error;
+  // A FIFO with no writer would hang a plain open; here it is refused at once.
+  EXPECT_FALSE(platform::read_regular_file(folder.file("fifo"), 3, false, error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(platform::read_regular_file(folder.file("none"), 3, false, error));
+  EXPECT_TRUE(error.empty());
+}
+
+TEST(FileLock, OneHolderAtATime) {
+  TempDir folder;
+  const std::string path = folder.file("answers.csv");
+  {
+    FileLock first(path, std::chrono::milliseconds(0), true);
+    ASSERT_TRUE(first.locked()) << first.error();
+    // A second open file of the same process competes as another process would.
+    FileLock second(path, std::chrono::milliseconds(50), true);
+    EXPECT_EQ(second.state(), FileLock::State::kBusy);
+    EXPECT_TRUE(second.error().empty());
+  }
+  FileLock after(path, std::chrono::milliseconds(0), true);
+  EXPECT_TRUE(after.locked());
+}
+
+TEST(FileLock, RefusesWhatIsNoRegularFile) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  FileLock fifo(folder.file("fifo"), std::chrono::milliseconds(0), true);
+  EXPECT_EQ(fifo.state(), FileLock::State::kFailed);
+  write(folder.file("real"), "");
+  std::filesystem::create_symlink(folder.file("real"), folder.file("link"));
+  FileLock link(folder.file("link"), std::chrono::milliseconds(0), false);
+  EXPECT_EQ(link.state(), FileLock::State::kFailed);
+}
+
+}  // namespace
+}  // namespace lexomir::testing
