@@ -50,6 +50,12 @@ Text from_wide(const Bytes& wide, int code_page) {
 
 Text utf8_to_gbk(const Text& utf8) { return from_wide(to_wide(utf8, kCodePageUtf8), kCodePageGbk); }
 
+std::string gbk_to_utf8(std::string_view gbk) {
+  // Code page 936 as everywhere else in the program (the euro at 0x80), all of it: a zero byte too.
+  const platform::WideChars wide = platform::multibyte_to_wide(platform::kGbk, gbk);
+  return platform::wide_to_multibyte(platform::kUtf8, platform::view_of(wide));
+}
+
 Text big5_to_gbk(const Text& big5) {
   const platform::WideChars units = platform::multibyte_to_wide(kCodePageBig5, text_view(big5));
   // An empty default character: GBK output ends just before the first character GBK cannot hold.
