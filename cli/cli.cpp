@@ -13,12 +13,13 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "cli/answer_writer.h"
-#include "cli/batch.h"
+#include "batch/answer_writer.h"
+#include "batch/proxy_pool.h"
+#include "batch/question_source.h"
+#include "batch/runner.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
-#include "cli/proxy_pool.h"
-#include "cli/question_source.h"
+#include "cli/terminal_reporter.h"
 #include "lexomir/version.h"
 #include "text/codepage.h"
 
@@ -72,6 +73,19 @@ std::optional<std::vector<Text>> read_proxies(const CliOptions& options, std::st
   }
   return proxies;
 }
+
+// Each record written and flushed as it comes, so that a reader of the stream sees every answer at once.
+class StreamSink final : public AnswerSink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+  bool put(const AnswerOut& answer) override {
+    out_ << answer.record << std::flush;
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  std::ostream& out_;
+};
 
 // A file of answers being resumed: what it already holds, and the file mended so that a record cut off by
 // a crash is gone before anything is appended.
@@ -185,8 +199,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
 
   ProxyPool pool(*proxies);
   ProgressBar progress(err, err_is_terminal && !options.quiet, source.total());
-  const BatchSettings settings{options, err, progress, pool, *writer, resumed ? &resumed->answers : nullptr};
-  BatchOutcome outcome = run_batch(settings, source, *sink);
+  TerminalReporter reporter(err, progress, options.quiet);
+  StreamSink answers(*sink);
+  const BatchSettings settings{options, reporter, pool, *writer, resumed ? &resumed->answers : nullptr};
+  BatchOutcome outcome = run_batch(settings, source, answers);
   progress.finish();
 
   if (outcome.output_lost) {

@@ -150,9 +150,9 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
   switch (code) {
     case 'm':
       if (value == "highlight") {
-        options.method = CliMethod::kHighlight;
+        options.method = BatchMethod::kHighlight;
       } else if (value == "keywords") {
-        options.method = CliMethod::kKeywords;
+        options.method = BatchMethod::kKeywords;
       } else {
         return "unknown method '" + value + "' (expected highlight or keywords)";
       }

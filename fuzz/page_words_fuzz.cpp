@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/console_window.h"
+#include "batch/console_window.h"
 #include "segmentation/append_if_new.h"
 #include "text/batch_extract.h"
 #include "text/primitives.h"

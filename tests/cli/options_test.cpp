@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 TEST(CliOptions, Defaults) {
   const ParsedOptions parsed = parse_options({});
   EXPECT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.method, CliMethod::kKeywords);
+  EXPECT_EQ(parsed.options.method, BatchMethod::kKeywords);
   EXPECT_EQ(parsed.options.host, "zhidao.baidu.com");
   EXPECT_TRUE(parsed.options.proxies.empty());
   EXPECT_EQ(parsed.options.encoding, TerminalEncoding::kUtf8);
@@ -66,7 +66,7 @@ TEST(CliOptions, EveryFormOfEveryOption) {
                                               "-m"});
   ASSERT_EQ(parsed.error, "");
   const CliOptions& options = parsed.options;
-  EXPECT_EQ(options.method, CliMethod::kHighlight);
+  EXPECT_EQ(options.method, BatchMethod::kHighlight);
   EXPECT_EQ(options.host, "127.0.0.1:8080");
   EXPECT_THAT(options.proxies, ElementsAre("127.0.0.1:3128", "p:2"));
   EXPECT_THAT(options.proxy_files, ElementsAre("p.txt"));
@@ -90,7 +90,7 @@ TEST(CliOptions, EveryFormOfEveryOption) {
 
   // An empty proxy is the empty proxy box: a direct connection.
   const ParsedOptions later = parse_options({"--method", "keywords", "-x", "", "--json=yes", "--json=no"});
-  EXPECT_EQ(later.options.method, CliMethod::kKeywords);
+  EXPECT_EQ(later.options.method, BatchMethod::kKeywords);
   EXPECT_TRUE(later.options.proxies.empty());
   EXPECT_EQ(later.options.format, OutputFormat::kPlain);
 }

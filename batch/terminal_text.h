@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/encoding.h"
+#include "batch/encoding.h"
 
 namespace lexomir {
 

@@ -1,4 +1,4 @@
-#include "cli/proxy_pool.h"
+#include "batch/proxy_pool.h"
 
 #include <algorithm>
 

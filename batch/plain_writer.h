@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/answer_writer.h"
+#include "batch/answer_writer.h"
 
 namespace lexomir {
 

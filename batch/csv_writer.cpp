@@ -1,9 +1,9 @@
-#include "cli/csv_writer.h"
+#include "batch/csv_writer.h"
 
 #include <map>
 
-#include "cli/encoding.h"
-#include "cli/fragments.h"
+#include "batch/encoding.h"
+#include "batch/fragments.h"
 
 namespace lexomir {
 
@@ -70,7 +70,7 @@ std::string CsvWriter::key(const Answer& answer) const {
 }
 
 std::string CsvWriter::record(const Answer& answer) const {
-  const std::string method = answer.method == CliMethod::kHighlight ? "highlight" : "keywords";
+  const std::string method = answer.method == BatchMethod::kHighlight ? "highlight" : "keywords";
   auto row = [&](const std::string& status, const Text& word, const std::string& count, const char* tier) {
     return field(answer.question) + "," + status + "," + method + "," + field(word) + "," + count + "," +
            tier + "\r\n";
@@ -83,7 +83,7 @@ std::string CsvWriter::record(const Answer& answer) const {
 
   // How often each word was met: times highlighted, or question pages that named it.
   std::map<Text, std::pair<int, const char*>> seen;
-  if (answer.method == CliMethod::kHighlight) {
+  if (answer.method == BatchMethod::kHighlight) {
     for (const Fragment& fragment :
          picture_fragments(answer.question, answer.report.fragment_list).fragments) {
       seen[fragment.text] = {fragment.count, tier_name(fragment.tier)};

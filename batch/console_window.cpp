@@ -1,4 +1,4 @@
-#include "cli/console_window.h"
+#include "batch/console_window.h"
 
 #include "segmentation/captions.h"
 

@@ -1,10 +1,10 @@
-#include "cli/answer_writer.h"
+#include "batch/answer_writer.h"
 
 #include <nlohmann/json.hpp>
 
-#include "cli/csv_writer.h"
-#include "cli/jsonl_writer.h"
-#include "cli/plain_writer.h"
+#include "batch/csv_writer.h"
+#include "batch/jsonl_writer.h"
+#include "batch/plain_writer.h"
 
 namespace lexomir {
 

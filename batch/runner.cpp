@@ -1,4 +1,4 @@
-#include "cli/batch.h"
+#include "batch/runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,13 +6,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <ostream>
 #include <random>
 #include <thread>
 #include <unordered_map>
 
-#include "cli/console_window.h"
-#include "cli/terminal_text.h"
+#include "batch/console_window.h"
+#include "batch/terminal_text.h"
 #include "segmentation/methods.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
@@ -21,7 +20,6 @@ namespace lexomir {
 
 namespace {
 
-constexpr char kProgram[] = "lexomir-cli: ";
 // Asking on after this many checks in a row only deepens the block.
 constexpr int kBlockedInARowLimit = 3;
 constexpr double kFirstRetryWaitSeconds = 0.5;
@@ -47,13 +45,6 @@ bool worth_retrying(const RunReport& report) {
   }
 }
 
-// One line on standard error from any worker, the progress bar cleared first so that the two never mix.
-void tell(const BatchSettings& settings, std::mutex& err_mutex, const std::string& line) {
-  std::lock_guard lock(err_mutex);
-  settings.progress.clear();
-  settings.err << kProgram << line << '\n' << std::flush;
-}
-
 void pause_for(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -61,11 +52,8 @@ void pause_for(double seconds) {
 // One worker's side of the batch: a console window of its own, as one window serves several runs.
 class Asker {
  public:
-  Asker(const BatchSettings& settings, std::mutex& err_mutex)
-      : settings_(settings),
-        options_(settings.options),
-        err_mutex_(err_mutex),
-        random_(std::random_device{}()) {
+  explicit Asker(const BatchSettings& settings)
+      : settings_(settings), options_(settings.options), random_(std::random_device{}()) {
     service_.host = options_.host;
     service_.page_limits = options_.page_limits;
     service_.question_timeout_seconds = options_.timeout_seconds;
@@ -99,14 +87,14 @@ class Asker {
     }
 
     pace();
-    settings_.progress.question_started(number);
+    settings_.reporter.question_started(number);
     for (int attempt = 0;; ++attempt) {
       window_.set_question(*question);
       MethodHooks hooks;
-      hooks.on_link_done = [this](int done, int total) { settings_.progress.links(done, total); };
+      hooks.on_link_done = [this](int done, int total) { settings_.reporter.links(done, total); };
       hooks.on_page_done = [this](const PageReport& page) { note_proxy(page); };
       hooks.keep_fragments = options_.format != OutputFormat::kPlain;
-      answer.report = options_.method == CliMethod::kHighlight
+      answer.report = options_.method == BatchMethod::kHighlight
                           ? run_highlight_method(window_, service_, hooks)
                           : run_keyword_method(window_, service_, hooks);
       if (attempt >= options_.retries || !worth_retrying(answer.report) || settings_.proxies.all_aside())
@@ -121,9 +109,7 @@ class Asker {
   }
 
  private:
-  void say(const std::string& line) {
-    if (!options_.quiet) tell(settings_, err_mutex_, line);
-  }
+  void say(const std::string& line) { settings_.reporter.message(line); }
 
   // The pause between one worker's questions, with up to half again at random so that the requests do not
   // come like clockwork.
@@ -147,8 +133,7 @@ class Asker {
   }
 
   const BatchSettings& settings_;
-  const CliOptions& options_;
-  std::mutex& err_mutex_;
+  const BatchOptions& options_;
   std::mt19937 random_;
   SearchService service_;
   ConsoleWindow window_;
@@ -171,8 +156,7 @@ struct Done {
 // The answers of a batch on their way out, in input order whatever order they come in.
 class Collector {
  public:
-  Collector(const BatchSettings& settings, std::ostream& out, std::mutex& err_mutex)
-      : settings_(settings), out_(out), err_mutex_(err_mutex) {}
+  Collector(const BatchSettings& settings, AnswerSink& sink) : settings_(settings), sink_(sink) {}
 
   // Writes done, and every answer waiting behind it, unless the batch has stopped.
   void deliver(std::size_t sequence, Done done) {
@@ -191,16 +175,13 @@ class Collector {
  private:
   void write(const Done& done) {
     std::string record = done.kept ? done.kept->text : settings_.writer.record(done.answer);
-    out_ << record << std::flush;
-    if (!out_) {
+    std::string key = done.kept ? done.kept->key : settings_.writer.key(done.answer);
+    if (!sink_.put({done.kept ? nullptr : &done.answer, key, record})) {
       outcome_.output_lost = true;
       return;
     }
-    if (settings_.stored) {
-      outcome_.written.emplace_back(done.kept ? done.kept->key : settings_.writer.key(done.answer),
-                                    std::move(record));
-    }
-    settings_.progress.question_done();
+    if (settings_.stored) outcome_.written.emplace_back(std::move(key), std::move(record));
+    settings_.reporter.question_done();
     if (done.kept) {
       ++outcome_.tally.kept;
       return;
@@ -216,7 +197,6 @@ class Collector {
   }
 
   void report(const Answer& answer) {
-    if (settings_.options.quiet) return;
     std::string line;
     if (answer.kind == AnswerKind::kUnreadable) {
       line = answer.note + " (see --help)";
@@ -231,12 +211,11 @@ class Collector {
     } else {
       return;
     }
-    tell(settings_, err_mutex_, line);
+    settings_.reporter.message(line);
   }
 
   const BatchSettings& settings_;
-  std::ostream& out_;
-  std::mutex& err_mutex_;
+  AnswerSink& sink_;
   std::map<std::size_t, Done> waiting_;
   std::size_t next_ = 0;
   std::string stop_reason_;
@@ -316,9 +295,8 @@ std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding e
   return utf8_to_gbk(input);
 }
 
-BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, std::ostream& out) {
-  std::mutex err_mutex;
-  Collector collector(settings, out, err_mutex);
+BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, AnswerSink& sink) {
+  Collector collector(settings, sink);
   std::unordered_map<std::string, const StoredAnswer*> finals;
   if (settings.stored) {
     for (const StoredAnswer& stored : *settings.stored) {
@@ -332,7 +310,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, st
 
   if (jobs == 1) {
     // One question after another on this thread, each answer out before the next question is asked.
-    Asker asker(settings, err_mutex);
+    Asker asker(settings);
     while (upcoming && !collector.stopping()) {
       Item item = std::move(*upcoming);
       Done done;
@@ -353,7 +331,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, st
     std::vector<std::thread> workers;
     for (int i = 0; i < jobs; ++i) {
       workers.emplace_back([&] {
-        Asker asker(settings, err_mutex);
+        Asker asker(settings);
         for (;;) {
           Item item;
           {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/answer.h"
-#include "cli/options.h"
+#include "batch/answer.h"
+#include "batch/batch_options.h"
 
 namespace lexomir {
 

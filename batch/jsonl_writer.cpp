@@ -1,10 +1,10 @@
-#include "cli/jsonl_writer.h"
+#include "batch/jsonl_writer.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/encoding.h"
-#include "cli/fragments.h"
+#include "batch/encoding.h"
+#include "batch/fragments.h"
 
 namespace lexomir {
 
@@ -48,7 +48,7 @@ std::string JsonLinesWriter::record(const Answer& answer) const {
   }
   object["status"] = std::string(verdict_name(report.verdict));
   object["reason"] = gbk_to_utf8(report.reason);
-  if (answer.method == CliMethod::kKeywords) {
+  if (answer.method == BatchMethod::kKeywords) {
     Json pages = Json::array();
     for (const PageReport& page : report.pages) {
       pages.push_back({{"url", gbk_to_utf8(page.url)},

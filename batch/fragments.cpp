@@ -1,4 +1,4 @@
-#include "cli/fragments.h"
+#include "batch/fragments.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "cli/encoding.h"
+#include "batch/encoding.h"
 
 namespace lexomir {
 

@@ -2,7 +2,7 @@
 // One question's answer on its way from the batch to a writer.
 #include <string>
 
-#include "cli/options.h"
+#include "batch/batch_options.h"
 #include "segmentation/run_report.h"
 #include "text/text.h"
 
@@ -20,7 +20,7 @@ struct Answer {
   std::string input;  // the question as read, in the terminal's encoding
   Text question;      // GBK
   std::string note;   // why it was skipped or could not be read
-  CliMethod method = CliMethod::kKeywords;
+  BatchMethod method = BatchMethod::kKeywords;
   RunReport report;
   Text result;      // the result text the run left
   TextArray words;  // the words appended, without their "；"

@@ -1,6 +1,6 @@
 // The console binding answers "does the result hold this word" from an index of the text it keeps; the
 // answer must be the one the text primitives' search gives on the whole text.
-#include "cli/console_window.h"
+#include "batch/console_window.h"
 
 #include <gtest/gtest.h>
 

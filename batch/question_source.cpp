@@ -1,4 +1,4 @@
-#include "cli/question_source.h"
+#include "batch/question_source.h"
 
 #include <cerrno>
 #include <cstring>

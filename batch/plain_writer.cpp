@@ -1,6 +1,6 @@
-#include "cli/plain_writer.h"
+#include "batch/plain_writer.h"
 
-#include "cli/terminal_text.h"
+#include "batch/terminal_text.h"
 
 namespace lexomir {
 

@@ -1,0 +1,83 @@
+#pragma once
+// The loop over a batch's questions: asking (with retries and a pause between questions), several at once
+// with jobs, answers handed on in input order, --resume, the proxies in turn, the tally behind the exit
+// status. It speaks to its front end only through the sink and the reporter below, so that the terminal
+// tool and a window can both run it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/answer_writer.h"
+#include "batch/batch_options.h"
+#include "batch/proxy_pool.h"
+#include "batch/question_source.h"
+
+namespace lexomir {
+
+// How the questions of one batch ended, for the summary and the exit status.
+struct Tally {
+  int ok = 0;
+  int no_results = 0;
+  int blocked = 0;
+  int failed = 0;
+  int unreadable = 0;
+  int skipped = 0;
+  int kept = 0;  // answered in an earlier run (--resume)
+  int blocked_in_a_row = 0;
+
+  void count(const Answer& answer);
+  int asked() const { return ok + no_results + blocked + failed; }
+  int exit_status() const;
+  std::string summary() const;
+};
+
+// One answer on its way out.
+struct AnswerOut {
+  const Answer* answer = nullptr;  // none when an earlier run's record stands for the question (--resume)
+  const std::string& key;          // what names its question in the output file
+  const std::string& record;       // its bytes in the output format
+};
+
+// Where the answers go, one at a time and in input order, from the thread that runs the batch.
+class AnswerSink {
+ public:
+  virtual ~AnswerSink() = default;
+  // False when the answer could not be kept (the output is lost): the batch stops.
+  virtual bool put(const AnswerOut& out) = 0;
+};
+
+// What the user is told while the batch runs. Called from any worker, at the same time.
+class BatchReporter {
+ public:
+  virtual ~BatchReporter() = default;
+  // One line: a question that failed, was skipped or could not be read, a proxy set aside.
+  virtual void message(const std::string& line) = 0;
+  virtual void question_started(std::size_t /*number*/) {}
+  virtual void links(int /*done*/, int /*total*/) {}
+  virtual void question_done() {}
+};
+
+struct BatchSettings {
+  const BatchOptions& options;
+  BatchReporter& reporter;
+  ProxyPool& proxies;
+  const AnswerWriter& writer;
+  // --resume: questions (by writer key) answered for good in the output file already.
+  const std::vector<StoredAnswer>* stored = nullptr;
+};
+
+struct BatchOutcome {
+  Tally tally;
+  bool output_lost = false;
+  std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
+  // With --resume: every answer written, in input order, by writer key and record, for rewriting the file.
+  std::vector<std::pair<std::string, std::string>> written;
+};
+
+// Hands each answer to sink as soon as it and every answer before it are there.
+BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, AnswerSink& sink);
+
+// The question as the core wants it, or nothing when it is not valid in the chosen encoding.
+std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding encoding);
+
+}  // namespace lexomir
