@@ -13,6 +13,8 @@ build_and_run=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libcurl4-openssl-dev libpcre2-dev libicu-dev nlohmann-json3-dev
+  # The batch window's spreadsheets: written with libxlsxwriter, read through minizip and expat.
+  libxlsxwriter-dev libminizip-dev libexpat1-dev
   # The banner is a JPEG, read by Qt's image plug-in; the window's Chinese captions need a CJK font.
   libqt6gui6 fonts-wqy-microhei
 )
@@ -24,7 +26,7 @@ test_adds=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tinyproxy
   xvfb xauth xdotool xclip x11-xserver-utils libxcb1-dev
-  python3 curl
+  python3 python3-openpyxl curl
   desktop-file-utils appstream bash-completion
 )
 

@@ -1,0 +1,45 @@
+#pragma once
+// The cells of a spreadsheet file (.xlsx) as text, for taking a column of titles out of what a user keeps in
+// Excel or WPS. Only what importing needs: the first worksheet's values, shared and inline strings, numbers
+// as written. A workbook is a zip of XML parts, and a hostile one can claim any size: every part read is
+// bounded, and so are the rows and columns.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexomir {
+
+struct WorksheetLimits {
+  std::size_t largest_part = 64u << 20;  // bytes of one XML part, uncompressed
+  std::size_t most_rows = 1u << 20;      // what Excel holds
+  std::size_t most_columns = 16384;      // what Excel holds
+};
+
+struct WorksheetCell {
+  std::size_t row = 0;     // 0-based
+  std::size_t column = 0;  // 0-based
+  std::string text;        // UTF-8, never empty
+};
+
+struct Worksheet {
+  std::string name;
+  // The cells that hold something, in the order the file gives them (row by row). Kept sparse: a hostile
+  // sheet can name cell XFD1048576 without costing the whole grid.
+  std::vector<WorksheetCell> cells;
+  std::size_t columns = 0;  // one past the rightmost column that holds something
+};
+
+// The texts of one column from top to bottom, empty cells left out.
+std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column);
+
+// The first worksheet of the workbook at path, in the workbook's own order; nothing, with error saying what
+// was wrong, when the file is no workbook or breaks a limit.
+std::optional<Worksheet> read_first_worksheet(const std::string& path, std::string& error,
+                                              const WorksheetLimits& limits = {});
+
+// "A" -> 0, "AB" -> 27; nothing for what is no column name.
+std::optional<std::size_t> column_index(std::string_view letters);
+
+}  // namespace lexomir

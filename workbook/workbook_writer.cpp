@@ -1,0 +1,124 @@
+#include "workbook/workbook_writer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/files.h"
+
+namespace lexomir {
+namespace {
+
+// A folder of our own for libxlsxwriter's scratch files and the finished zip, gone with the object.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lexomir-xlsx-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The first count characters of UTF-8 text, or all of it when it is shorter; never cuts a character.
+std::string first_characters(const std::string& text, std::size_t count, bool& cut) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == count) {
+      cut = true;
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
+WorkbookWritten write_workbook(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+  WorkbookWritten written;
+  ScratchFolder scratch;
+  if (scratch.path().empty()) {
+    written.error = "cannot make a temporary folder";
+    return written;
+  }
+  const std::string zip_path = scratch.path() + "/book.xlsx";
+  lxw_workbook_options options{};
+  options.tmpdir = const_cast<char*>(scratch.path().c_str());
+  lxw_workbook* workbook = workbook_new_opt(zip_path.c_str(), &options);
+  if (workbook == nullptr) {
+    written.error = "cannot start the workbook";
+    return written;
+  }
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+
+  lxw_error failed = LXW_NO_ERROR;
+  auto text_cell = [&](lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+                       lxw_format* format) {
+    if (text.empty() || failed != LXW_NO_ERROR) return;
+    bool cut = false;
+    const std::string shown = first_characters(text, kLongestCellCharacters, cut);
+    if (cut) ++written.cells_cut;
+    failed = worksheet_write_string(sheet, row, column, shown.c_str(), format);
+  };
+  for (const WorkbookSheet& page : sheets) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, page.name.c_str());
+    if (sheet == nullptr) {
+      written.error = "cannot add the sheet " + page.name;
+      workbook_close(workbook);
+      return written;
+    }
+    for (std::size_t c = 0; c < page.header.size(); ++c) {
+      text_cell(sheet, 0, static_cast<lxw_col_t>(c), page.header[c], bold);
+    }
+    if (!page.header.empty()) worksheet_freeze_panes(sheet, 1, 0);
+    lxw_row_t row = page.header.empty() ? 0 : 1;
+    for (const std::vector<WorkbookCell>& cells : page.rows) {
+      if (row >= LXW_ROW_MAX) {
+        failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+        break;
+      }
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (cells[c].number) {
+          if (failed == LXW_NO_ERROR)
+            failed = worksheet_write_number(sheet, row, static_cast<lxw_col_t>(c), *cells[c].number, nullptr);
+        } else {
+          text_cell(sheet, row, static_cast<lxw_col_t>(c), cells[c].text, nullptr);
+        }
+      }
+      ++row;
+    }
+  }
+  const lxw_error closed = workbook_close(workbook);
+  if (failed != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+    written.error =
+        std::string("cannot write the workbook: ") + lxw_strerror(failed != LXW_NO_ERROR ? failed : closed);
+    return written;
+  }
+  platform::ReplaceOptions replace;
+  replace.links = platform::LinkHandling::kReplaceTarget;
+  written.ok = platform::replace_content(path, read_whole(zip_path), replace, written.error);
+  return written;
+}
+
+}  // namespace lexomir
