@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -160,6 +161,37 @@ std::string proxy_for(const std::string& list, std::string_view scheme) {
   }
   if (found.empty() || found.find("://") != std::string::npos) return found;
   return "http://" + found;
+}
+
+// Whether curl sends a request for scheme://host through a proxy of the environment, as it reads the
+// variables: http_proxy (lower case only) or https_proxy, then all_proxy, unless no_proxy names the host.
+bool environment_proxy_applies(std::string_view scheme, std::string_view host) {
+  auto variable = [](const char* name) -> std::string_view {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  };
+  std::string_view proxy = scheme == "https" ? variable("https_proxy") : variable("http_proxy");
+  if (proxy.empty() && scheme == "https") proxy = variable("HTTPS_PROXY");
+  if (proxy.empty()) proxy = variable("all_proxy");
+  if (proxy.empty()) proxy = variable("ALL_PROXY");
+  if (proxy.empty()) return false;
+  std::string_view no_proxy = variable("no_proxy");
+  if (no_proxy.empty()) no_proxy = variable("NO_PROXY");
+  while (!no_proxy.empty()) {
+    const std::size_t end = no_proxy.find(',');
+    std::string_view entry = no_proxy.substr(0, end);
+    no_proxy.remove_prefix(end == std::string_view::npos ? no_proxy.size() : end + 1);
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+    if (entry == "*") return false;
+    if (!entry.empty() && entry.front() == '.') entry.remove_prefix(1);
+    if (entry.empty() || entry.size() > host.size()) continue;
+    const std::string_view tail = host.substr(host.size() - entry.size());
+    if (starts_with_nocase(tail, entry) &&
+        (tail.size() == host.size() || host[host.size() - entry.size() - 1] == '.'))
+      return false;
+  }
+  return true;
 }
 
 // The path as it goes into the URL: cut before any fragment, blanks, controls and bytes above 0x7E escaped.
@@ -448,7 +480,8 @@ class CurlInternet final : public Internet {
       curl_easy_setopt(e, CURLOPT_PROXYPORT, 80L);
     }
 
-    request.outcome.through_proxy = !proxy.empty();
+    request.outcome.through_proxy = !proxy.empty() || (connection.session.access_type == kOpenPreconfig &&
+                                                       environment_proxy_applies(scheme, connection.host));
     const bool follow = (request.flags & kFlagNoAutoRedirect) == 0;
     request.following = follow;
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
