@@ -1,7 +1,9 @@
 #include "app/gbk_string.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/codepage/gbk_pairs.h"
 #include "text/codepage.h"
 
 namespace lexomir::ui {
@@ -49,12 +51,12 @@ bool is_break(QChar c) {
   return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
 }
 
-// Bytes of the character at gbk[at], a CR LF counting as one.
+// Bytes of the character at gbk[at] as the decoder reads it, a CR LF counting as one.
 std::size_t character_bytes(std::string_view gbk, std::size_t at) {
+  if (at + 1 >= gbk.size()) return 1;
   const auto byte = static_cast<unsigned char>(gbk[at]);
-  if (byte >= 0x80 || (byte == '\r' && at + 1 < gbk.size() && gbk[at + 1] == '\n'))
-    return at + 1 < gbk.size() ? 2 : 1;
-  return 1;
+  const auto next = static_cast<unsigned char>(gbk[at + 1]);
+  return (byte == '\r' && next == '\n') || platform::takes_pair(byte, next) ? 2 : 1;
 }
 
 }  // namespace
@@ -91,6 +93,15 @@ QString shown_form(std::string_view gbk) {
     at += bytes;
   }
   return out;
+}
+
+std::size_t last_character_start(std::string_view gbk, std::size_t from) {
+  if (gbk.empty()) return gbk.size();
+  std::size_t at = std::min(from, gbk.size() - 1);
+  for (std::size_t next = at + character_bytes(gbk, at); next < gbk.size();
+       next += character_bytes(gbk, next))
+    at = next;
+  return at;
 }
 
 Text typed_form(const QString& text) {

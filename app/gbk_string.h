@@ -16,14 +16,19 @@ int gbk_length(const QString& text);
 // its lines; the methods and the byte limit see this form whatever the widget keeps inside.
 QString with_crlf_breaks(const QString& text);
 
-// How a multi-line box shows GBK text: one unit for each character as the text primitives walk them (a
-// byte of 0x80 or more begins a two-byte character), and each line break (CR LF, CR or LF) as one '\n'. A
-// character Unicode cannot hold shows as U+FFFD. So every unit of the box stands for a known run of bytes.
+// How a multi-line box shows GBK text: one unit for each character as the decoder reads them (a lead byte
+// 0x81-0xFE with a second byte it takes is one character; 0x80, 0xFF and a lead byte without such a second
+// byte stand alone), and each line break (CR LF, CR or LF) as one '\n'. A character Unicode cannot hold
+// shows as U+FFFD. So every unit of the box stands for a known run of bytes, and the units of a whole text
+// are those of its decoding.
 QString shown_form(std::string_view gbk);
 // The units shown_form would give, without building it.
 qsizetype shown_length(std::string_view gbk);
 // Where the bytes of shown unit `unit` begin; gbk.size() at or past the end.
 std::size_t byte_offset_of_unit(std::string_view gbk, qsizetype unit);
+// Where the last character of gbk begins, walking from `from`, which must be where a character begins;
+// gbk.size() when gbk is empty.
+std::size_t last_character_start(std::string_view gbk, std::size_t from = 0);
 // The GBK form of text from a box, one character for each unit (a character GBK cannot hold as "?") and a
 // line break as CR LF, so that what the box holds maps back onto bytes unit by unit.
 Text typed_form(const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "app/gbk_string.h"
+#include "platform/codepage/gbk_pairs.h"
 
 namespace lexomir::ui {
 
@@ -24,6 +26,33 @@ ResultBox::ResultBox(QWidget* parent) : QPlainTextEdit(parent) {
     if (!pending_.isEmpty()) flush_timer_.start(0);
   });
   connect(document(), &QTextDocument::contentsChange, this, &ResultBox::on_contents_change);
+  hint_strip_ = new QLabel(this);
+  hint_strip_->setObjectName(QStringLiteral("hint_strip"));
+  hint_strip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hint_strip_->setWordWrap(true);
+  hint_strip_->setStyleSheet(
+      QStringLiteral("color: rgb(110, 110, 110); background: rgba(255, 255, 240, 230); padding: 1px 3px;"));
+  hint_strip_->hide();
+  connect(this, &QPlainTextEdit::textChanged, this, &ResultBox::place_hint_strip);
+}
+
+void ResultBox::show_hint(const QString& hint) {
+  setPlaceholderText(hint);
+  hint_strip_->setText(hint);
+  place_hint_strip();
+}
+
+void ResultBox::place_hint_strip() {
+  const bool show = !placeholderText().isEmpty() && (document_length() > 0 || !text_.empty());
+  if (!show) {
+    hint_strip_->hide();
+    return;
+  }
+  const QRect area = viewport()->geometry();
+  const int height = hint_strip_->heightForWidth(area.width());
+  hint_strip_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+  hint_strip_->show();
+  hint_strip_->raise();
 }
 
 int ResultBox::document_length() const { return std::max(0, document()->characterCount() - 1); }
@@ -44,14 +73,41 @@ void ResultBox::append_text(const Text& text) {
   if (text.empty()) return;
   // A CR at the end and an LF at the start of what comes are one line break, already shown.
   const bool joins_break = !text_.empty() && text_.back() == '\r' && text.front() == '\n';
+  // A first byte alone at the end and the first byte of what comes can be one character: the box shows
+  // them as the whole text decodes, which is what the kept bytes say.
+  walked_ = last_character_start(text_, walked_);
+  const bool joins_pair =
+      walked_ + 1 == text_.size() && platform::takes_pair(static_cast<unsigned char>(text_.back()),
+                                                          static_cast<unsigned char>(text.front()));
   text_ += text;
   pending_bytes_ += text.size();
   if (!index_stale_) index_.append(text);
-  pending_ += shown_form(std::string_view(text).substr(joins_break ? 1 : 0));
+  if (joins_pair) {
+    if (pending_.isEmpty()) {
+      remove_last_shown_unit();
+      pending_bytes_ += 1;
+    } else {
+      pending_.chop(1);
+    }
+    pending_ += shown_form(std::string_view(text_).substr(walked_));
+  } else {
+    pending_ += shown_form(std::string_view(text).substr(joins_break ? 1 : 0));
+  }
   if (!flush_timer_.isActive()) {
     flush_timer_.setInterval(kAppendIntervalMs);
     flush_timer_.start();
   }
+}
+
+void ResultBox::remove_last_shown_unit() {
+  own_edit_ = true;
+  document()->setUndoRedoEnabled(false);
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.deletePreviousChar();
+  document()->setUndoRedoEnabled(true);
+  own_edit_ = false;
+  shown_length_ = document_length() - static_cast<int>(soft_breaks_.size());
 }
 
 void ResultBox::replace_text(const Text& text) {
@@ -59,7 +115,9 @@ void ResultBox::replace_text(const Text& text) {
   pending_bytes_ = 0;
   flush_timer_.stop();
   setPlaceholderText({});
+  hint_strip_->hide();
   text_ = text;
+  walked_ = 0;
   index_.reset(text_);
   index_stale_ = false;
   soft_breaks_.clear();
@@ -218,6 +276,7 @@ void ResultBox::on_contents_change(int position, int removed, int) {
   const Text typed = typed_form(now.mid(same_head, now.size() - same_head - same_tail));
   text_.replace(cut_from, cut_to - cut_from, typed);
   index_stale_ = true;
+  walked_ = 0;
 
   // Bytes that met anew at the seams of the change can join into a character or a line break of their
   // own; then what is kept no longer maps unit by unit onto what is shown.
@@ -227,6 +286,7 @@ void ResultBox::on_contents_change(int position, int removed, int) {
 void ResultBox::take_text_from_document() {
   text_ = typed_form(shown_text()) + text_.substr(text_.size() - pending_bytes_);
   index_stale_ = true;
+  walked_ = 0;
   shown_length_ = document_length() - static_cast<int>(soft_breaks_.size());
 }
 
@@ -262,6 +322,7 @@ void ResultBox::resizeEvent(QResizeEvent* event) {
   const int width = viewport()->width();
   if (width != viewport_width_ && viewport_width_ >= 0) join_soft_paragraphs();
   viewport_width_ = width;
+  place_hint_strip();
 }
 
 void ResultBox::changeEvent(QEvent* event) {

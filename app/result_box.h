@@ -15,6 +15,8 @@
 // it came.
 #include <QPlainTextEdit>
 #include <QTimer>
+
+class QLabel;
 #include <vector>
 
 #include "text/substring_index.h"
@@ -31,8 +33,12 @@ class ResultBox : public QPlainTextEdit {
   // Replaces everything, as the program does: not an edit of the user's. Also takes away the hint, so that
   // it goes when a run starts or the box is cleared.
   void replace_text(const Text& text);
-  // Grey text shown while the box is empty; never part of the text. An empty hint shows nothing.
-  void show_hint(const QString& hint) { setPlaceholderText(hint); }
+  // Grey text shown while the box is empty, and in a strip over the foot of the box while it holds words (a
+  // run that gave some words and still has something to say); never part of the text. An empty hint shows
+  // nothing.
+  void show_hint(const QString& hint);
+  // The strip, for tests.
+  const QLabel* hint_strip() const { return hint_strip_; }
   // Exactly what was given, with what the user changed since.
   const Text& text() const { return text_; }
   // The text primitives' search: exact bytes, a match beginning only where a character begins; the empty
@@ -71,11 +77,18 @@ class ResultBox : public QPlainTextEdit {
   void join_soft_paragraphs();
   // The unit of the kept text that a document position stands for.
   int kept_unit(int position) const;
+  // The strip shows the hint while the box is not empty, along the foot of the viewport.
+  void place_hint_strip();
+
+  // Takes the last shown unit out of the document, as the program's own edit.
+  void remove_last_shown_unit();
 
   std::vector<int> soft_breaks_;  // document positions of the breaks the box put in, ascending
   int viewport_width_ = -1;
 
   Text text_;
+  // Where a character of text_ begins with every byte before it walked; 0 after any edit.
+  std::size_t walked_ = 0;
   SubstringIndex index_;
   bool index_stale_ = false;
   QString pending_;                // gathered, not shown yet: the end of text_
@@ -83,6 +96,7 @@ class ResultBox : public QPlainTextEdit {
   int shown_length_ = 0;           // the document's length in units, as last seen
   bool own_edit_ = false;
   QTimer flush_timer_;
+  QLabel* hint_strip_ = nullptr;
 };
 
 }  // namespace lexomir::ui

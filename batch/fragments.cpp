@@ -24,12 +24,30 @@ const char* tier_name(FragmentTier tier) {
 
 namespace {
 
+// The length of a character reference ("&quot;", "&#34;") that starts at i, or 0.
+int32_t reference_length(const icu::UnicodeString& text, int32_t i) {
+  constexpr int32_t kLongestName = 32;
+  if (text.charAt(i) != u'&') return 0;
+  for (int32_t j = i + 1; j < text.length() && j - i <= kLongestName; ++j) {
+    const char16_t c = text.charAt(j);
+    if (c == u';') return j > i + 1 ? j - i + 1 : 0;
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#'))
+      return 0;
+  }
+  return 0;
+}
+
 // The characters that carry meaning, case folded: blanks, punctuation and symbols go, so that "什么是股票?"
-// and "什么是股票" are the same question.
+// and "什么是股票" are the same question. The page escapes the quotes and brackets it highlights, and such a
+// reference goes as the symbol it stands for would.
 std::u32string meaningful(const Text& gbk) {
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(gbk_to_utf8(gbk));
   std::u32string out;
   for (int32_t i = 0; i < text.length();) {
+    if (const int32_t skip = reference_length(text, i)) {
+      i += skip;
+      continue;
+    }
     const UChar32 c = text.char32At(i);
     i += U16_LENGTH(c);
     if (u_isUWhiteSpace(c) || u_ispunct(c) || u_charType(c) == U_MATH_SYMBOL ||

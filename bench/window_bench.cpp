@@ -15,7 +15,6 @@
 #include "app/main_window.h"
 #include "segmentation/append_if_new.h"
 #include "text/batch_extract.h"
-#include "text/character_references.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ Outcome fill(QApplication& application, lexomir::ui::MainWindow& window, const l
   std::thread method([&] {
     if (idle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
     for (const lexomir::Text& word : words) {
-      outcome.appended += lexomir::append_if_new(*ops, lexomir::decode_character_references(word)) ? 1 : 0;
+      outcome.appended += lexomir::append_if_new(*ops, word) ? 1 : 0;
     }
     // The last words shown, as the user would see them, before the clock stops.
     QMetaObject::invokeMethod(

@@ -13,8 +13,9 @@ expected=(
   usr/bin/lexomir-cli
   usr/share/applications/lexomir.desktop
   usr/share/bash-completion/completions/lexomir-cli
-  usr/share/man/man1/lexomir-cli.1
-  usr/share/man/man1/lexomir.1
+  usr/share/doc/lexomir/copyright
+  usr/share/man/man1/lexomir-cli.1.gz
+  usr/share/man/man1/lexomir.1.gz
   usr/share/metainfo/io.github.lexomir.Lexomir.metainfo.xml
 )
 for size in 16 22 24 32 48 64 128 256; do

@@ -4,7 +4,6 @@
 #include "segmentation/page_fetch.h"
 #include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
-#include "text/character_references.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
 
@@ -31,9 +30,8 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
 
   TextArray words;
   if (!page.empty()) report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
-  // The service escapes what it highlights: "&quot;" in a fragment stands for a quote.
-  for (Text& word : words) {
-    word = decode_character_references(word);
+  // Each fragment is a word exactly as the page writes it, character references and all.
+  for (const Text& word : words) {
     if (append_if_new(window, word)) ++report.words_appended;
   }
   if (hooks.keep_fragments) report.fragment_list = std::move(words);
@@ -42,6 +40,7 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
   } else {
     judge_empty_search_page(report, page, "highlighted fragment");
   }
+  judge_cut_off_search_page(report, service);
   return report;
 }
 

@@ -4,7 +4,6 @@
 #include "segmentation/page_fetch.h"
 #include "segmentation/run_verdict.h"
 #include "text/batch_extract.h"
-#include "text/character_references.h"
 #include "text/delimited.h"
 #include "text/primitives.h"
 #include "text/url_encoding.h"
@@ -21,7 +20,7 @@ constexpr char kKeywordsLeft[] = "keywords\" content=\"";
 constexpr char kKeywordsRight[] = "\"/><meta name=";
 constexpr char kKeywordSeparator[] = ",";
 
-// The keywords as words: the service escapes what it writes, so "&quot;" in a keyword stands for a quote.
+// The keywords as words, each exactly as written in the metadata.
 TextArray keyword_items(const Text& keywords) {
   TextArray items;
   if (search(keywords, kKeywordSeparator) != -1) {
@@ -29,7 +28,6 @@ TextArray keyword_items(const Text& keywords) {
   } else if (!keywords.empty()) {
     items = {keywords};
   }
-  for (Text& item : items) item = decode_character_references(item);
   return items;
 }
 
@@ -58,9 +56,15 @@ RunReport run_keyword_method(WindowOperations& window, const SearchService& serv
   // What it holds at the end goes to the clipboard.
   Text working = bytes_to_text(page_fetch(url, service.page_limits, &report.search));
   report.page_fetched = !working.empty();
-  if (!search_page_usable(report, working, service, question.size())) return report;
+  if (!search_page_usable(report, working, service, question.size())) {
+    // No links are taken from it, but a page that came, error page or check, is the text the clipboard
+    // gets when a page holds no link.
+    if (!working.empty()) window.put_clipboard_text(working);
+    return report;
+  }
   if (working.empty()) {
     judge_empty_search_page(report, working, "question link");
+    judge_cut_off_search_page(report, service);
     return report;
   }
 
@@ -110,6 +114,7 @@ RunReport run_keyword_method(WindowOperations& window, const SearchService& serv
   }
   window.put_clipboard_text(working);
   if (!links.empty()) judge_keyword_run(report, proxy);
+  judge_cut_off_search_page(report, service);
   return report;
 }
 

@@ -1,5 +1,7 @@
 #include "segmentation/page_fetch.h"
 
+#include <algorithm>
+
 #include "platform/inet/internet.h"
 #include "platform/inet/scoped_handle.h"
 
@@ -36,6 +38,8 @@ Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::Trans
 
   platform::InternetLimits internet_limits;
   internet_limits.deadline = limits.deadline;
+  // A deadline past the layer's default connect limit is the one that holds.
+  internet_limits.connect_timeout = std::max(internet_limits.connect_timeout, limits.deadline);
   internet_limits.max_body_bytes = limits.max_bytes;
   const auto internet = platform::make_internet(internet_limits);
   platform::ScopedInternetHandle session(*internet,

@@ -19,6 +19,14 @@ enum class Verdict {
   kUnreachable,  // no search page (or none of the question pages, when they go direct)
   kNotSent,      // the question is too long for the request path
   kProxyFailed,  // every question page failed through the proxy
+  kCutOff,       // a time limit cut the search page off; its words are those of the bytes that arrived
+};
+
+// A proxy text the system library would take at its word but that cannot name a proxy as typed.
+enum class ProxyTextProblem {
+  kNone,
+  kFullWidthColon,  // "192.168.1.1：80", as a Chinese input method types it
+  kPortOutOfRange,  // a port past 65535
 };
 
 enum class PageStatus { kOk, kNoKeywords, kTimedOut, kProxyFailed, kHttpError, kUnreachable };
@@ -36,6 +44,8 @@ struct PageReport {
   int keywords = 0;    // items of its keywords text
   TextArray words;     // those items, in order, appended or not
   std::string reason;  // empty when ok or no_keywords
+  platform::TransferFailure failure = platform::TransferFailure::kNone;
+  int http_status = 0;  // the page's status; 0 when no response came
 };
 
 struct RunReport {
@@ -54,6 +64,8 @@ struct RunReport {
   // Every highlighted fragment in page order, duplicates included; kept only when asked for, since on a
   // large page it is as large as the page.
   TextArray fragment_list;
+  // What is wrong with the proxy text when every question page failed through it, for the hint.
+  ProxyTextProblem proxy_problem = ProxyTextProblem::kNone;
 };
 
 }  // namespace lexomir

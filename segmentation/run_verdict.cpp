@@ -1,9 +1,12 @@
 #include "segmentation/run_verdict.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "segmentation/verification_markers.h"
+#include "text/primitives.h"
 
 namespace lexomir {
 
@@ -26,6 +29,8 @@ std::string_view verdict_name(Verdict verdict) {
       return "not_sent";
     case Verdict::kProxyFailed:
       return "proxy_failed";
+    case Verdict::kCutOff:
+      return "cut_off";
   }
   return "unreachable";
 }
@@ -71,6 +76,34 @@ void set(RunReport& report, Verdict verdict, std::string reason) {
   report.reason = std::move(reason);
 }
 
+// A page of 2xx that stopped arriving when a time limit struck.
+bool cut_off_by_time(const TransferOutcome& outcome) {
+  return (outcome.failure == TransferFailure::kDeadline ||
+          outcome.failure == TransferFailure::kIdleTimedOut) &&
+         outcome.success_status();
+}
+
+// "60 s", "0.5 s".
+std::string seconds_text(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  std::string tenths = std::to_string((ms + 50) / 100);
+  if (tenths.size() < 2) tenths.insert(0, "0");
+  return tenths.substr(0, tenths.size() - 1) + "." + tenths.back() + " s";
+}
+
+std::string bytes_read(std::uint64_t bytes) {
+  constexpr std::uint64_t kKilo = 1024;
+  constexpr std::uint64_t kMega = kKilo * kKilo;
+  auto tenths = [](std::uint64_t n, std::uint64_t unit) {
+    const std::uint64_t t = (n * 10 + unit / 2) / unit;
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+  };
+  if (bytes >= kMega) return tenths(bytes, kMega) + " MB";
+  if (bytes >= kKilo) return tenths(bytes, kKilo) + " KB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 bool is_failed(PageStatus status) { return status != PageStatus::kOk && status != PageStatus::kNoKeywords; }
 
 }  // namespace
@@ -94,7 +127,7 @@ bool search_page_usable(RunReport& report, const Text& page, const SearchService
   }
   const bool broke_off_after_success =
       outcome.failure == TransferFailure::kBrokenOff && outcome.success_status() && !page.empty();
-  if (outcome.failure != TransferFailure::kNone && !broke_off_after_success) {
+  if (outcome.failure != TransferFailure::kNone && !broke_off_after_success && !cut_off_by_time(outcome)) {
     set(report, Verdict::kUnreachable,
         "could not fetch the search page from " + report.host + ": " + failure_sentence(outcome, service));
     return false;
@@ -125,8 +158,21 @@ void judge_empty_search_page(RunReport& report, const Text& page, std::string_vi
   }
 }
 
+void judge_cut_off_search_page(RunReport& report, const SearchService& service) {
+  const TransferOutcome& outcome = report.search;
+  if (!cut_off_by_time(outcome) || !verdict_answered(report.verdict)) return;
+  const std::string limit = outcome.failure == TransferFailure::kDeadline
+                                ? "after " + seconds_text(service.page_limits.deadline)
+                                : "when nothing more arrived";
+  set(report, Verdict::kCutOff,
+      "the search page from " + report.host + " was cut off " + limit + ", " +
+          bytes_read(outcome.bytes_received) + " read");
+}
+
 void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool proxy_given) {
   page.reason.clear();
+  page.failure = outcome.failure;
+  page.http_status = outcome.status;
   switch (outcome.failure) {
     case TransferFailure::kNone:
       break;
@@ -160,6 +206,25 @@ void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool 
   }
 }
 
+ProxyTextProblem proxy_text_problem(const Text& proxy) {
+  // "：" in GBK, found where a character begins.
+  if (search(proxy, "\xA3\xBA") != -1) return ProxyTextProblem::kFullWidthColon;
+  std::string_view text(proxy);
+  if (const auto scheme = text.find("://"); scheme != std::string_view::npos) text.remove_prefix(scheme + 3);
+  text = text.substr(0, text.find('/'));
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || text.find(']', colon) != std::string_view::npos)
+    return ProxyTextProblem::kNone;
+  const std::string_view port = text.substr(colon + 1);
+  if (port.empty()) return ProxyTextProblem::kNone;
+  std::uint64_t value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return ProxyTextProblem::kNone;
+    value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'), 1u << 20);
+  }
+  return value > 65535 ? ProxyTextProblem::kPortOutOfRange : ProxyTextProblem::kNone;
+}
+
 void judge_keyword_run(RunReport& report, const Text& proxy) {
   if (report.words_appended > 0) {
     set(report, Verdict::kOk, "");
@@ -177,8 +242,15 @@ void judge_keyword_run(RunReport& report, const Text& proxy) {
     const bool all_http = std::all_of(pages.begin(), pages.end(),
                                       [](const PageReport& p) { return p.status == PageStatus::kHttpError; });
     if (all_proxy && !proxy.empty()) {
-      set(report, Verdict::kProxyFailed,
-          "the proxy " + proxy + " failed for all " + count + " question pages (" + first + ")");
+      report.proxy_problem = proxy_text_problem(proxy);
+      std::string reason =
+          "the proxy " + proxy + " failed for all " + count + " question pages (" + first + ")";
+      if (report.proxy_problem == ProxyTextProblem::kFullWidthColon) {
+        reason += "; its colon is the full-width \xA3\xBA, where HOST:PORT takes ':'";
+      } else if (report.proxy_problem == ProxyTextProblem::kPortOutOfRange) {
+        reason += "; its port is past 65535";
+      }
+      set(report, Verdict::kProxyFailed, reason);
     } else if (all_http) {
       set(report, Verdict::kHttpError, "all " + count + " question pages failed (" + first + ")");
     } else {

@@ -11,7 +11,8 @@ namespace lexomir {
 
 // Before any word is taken from the search page (report.search filled in): false, with the verdict and its
 // reason in report, when the page must give no words: not sent, not fetched, a person check or a redirect
-// to one, an answer other than 2xx, a limit met.
+// to one, an answer other than 2xx, the size limit met. A 2xx page that a time limit cut off is usable: its
+// words are those of the bytes that arrived.
 bool search_page_usable(RunReport& report, const Text& page, const SearchService& service,
                         std::size_t question_bytes);
 
@@ -19,8 +20,16 @@ bool search_page_usable(RunReport& report, const Text& page, const SearchService
 // nothing: what was missing, for the reason ("highlighted fragment", "question link").
 void judge_empty_search_page(RunReport& report, const Text& page, std::string_view nothing);
 
+// Once the words are taken: a search page that a time limit cut off gave what had arrived, and the run says
+// it was cut off whatever those words were, unless it failed in a way of its own.
+void judge_cut_off_search_page(RunReport& report, const SearchService& service);
+
 // A question page's status from its transfer; proxy_given when it went through the proxy box's proxy.
 void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, bool proxy_given);
+
+// What is wrong with a proxy text ("HOST:PORT"), when something plainly is; the text itself is passed on as
+// typed all the same.
+ProxyTextProblem proxy_text_problem(const Text& proxy);
 
 // The keyword method's verdict once every link is done (the search page held at least one link).
 void judge_keyword_run(RunReport& report, const Text& proxy);

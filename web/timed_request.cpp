@@ -35,11 +35,17 @@ struct Exchange {
   platform::TransferOutcome outcome;
 };
 
-platform::InternetLimits limits_of(const TimedRequestOptions& options) {
+// The internet layer's own limits are defaults for a request that sets none: a longer wait the caller asked
+// for stretches them, so that the time-out given is the one that ends the request.
+platform::InternetLimits limits_of(const TimedRequestOptions& options, int timeout_ms) {
   platform::InternetLimits limits;
   if (options.max_body_bytes) limits.max_body_bytes = *options.max_body_bytes;
+  const std::chrono::milliseconds wait(std::max(timeout_ms, 0));
+  limits.idle_timeout = std::max(limits.idle_timeout, wait);
   if (options.connect_timeout_seconds && *options.connect_timeout_seconds > 0) {
     limits.connect_timeout = std::chrono::seconds(*options.connect_timeout_seconds);
+  } else {
+    limits.connect_timeout = std::max(limits.connect_timeout, wait);
   }
   return limits;
 }
@@ -75,7 +81,7 @@ Bytes timed_request(Text& url, const TimedRequestOptions& options) {
   // hand-offs a request, an eighth of a keyword run on loopback: the exchange runs on this thread, and the
   // internet layer's deadline ends it when the wait would have.
   const bool on_this_thread = !has_process_events_hook();
-  platform::InternetLimits limits = limits_of(options);
+  platform::InternetLimits limits = limits_of(options, timeout_ms);
   if (on_this_thread) limits.deadline = std::chrono::milliseconds(std::max(timeout_ms, 1));
   auto exchange = std::make_shared<Exchange>(limits);
   if (!write_record(exchange->file, record)) return not_sent("the request record could not be written");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -160,6 +161,37 @@ std::string proxy_for(const std::string& list, std::string_view scheme) {
   }
   if (found.empty() || found.find("://") != std::string::npos) return found;
   return "http://" + found;
+}
+
+// Whether curl sends a request for scheme://host through a proxy of the environment, as it reads the
+// variables: http_proxy (lower case only) or https_proxy, then all_proxy, unless no_proxy names the host.
+bool environment_proxy_applies(std::string_view scheme, std::string_view host) {
+  auto variable = [](const char* name) -> std::string_view {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  };
+  std::string_view proxy = scheme == "https" ? variable("https_proxy") : variable("http_proxy");
+  if (proxy.empty() && scheme == "https") proxy = variable("HTTPS_PROXY");
+  if (proxy.empty()) proxy = variable("all_proxy");
+  if (proxy.empty()) proxy = variable("ALL_PROXY");
+  if (proxy.empty()) return false;
+  std::string_view no_proxy = variable("no_proxy");
+  if (no_proxy.empty()) no_proxy = variable("NO_PROXY");
+  while (!no_proxy.empty()) {
+    const std::size_t end = no_proxy.find(',');
+    std::string_view entry = no_proxy.substr(0, end);
+    no_proxy.remove_prefix(end == std::string_view::npos ? no_proxy.size() : end + 1);
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+    if (entry == "*") return false;
+    if (!entry.empty() && entry.front() == '.') entry.remove_prefix(1);
+    if (entry.empty() || entry.size() > host.size()) continue;
+    const std::string_view tail = host.substr(host.size() - entry.size());
+    if (starts_with_nocase(tail, entry) &&
+        (tail.size() == host.size() || host[host.size() - entry.size() - 1] == '.'))
+      return false;
+  }
+  return true;
 }
 
 // The path as it goes into the URL: cut before any fragment, blanks, controls and bytes above 0x7E escaped.
@@ -413,13 +445,14 @@ class CurlInternet final : public Internet {
     CURL* e = borrowed.easy.get();
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    if (limits_.deadline.count() > 0)
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.deadline.count()));
+    // The deadline is kept by the loop below rather than by curl, so that a transfer it ends is known to be
+    // one, whatever clock curl read. The idle limit is a default that never ends a transfer before a
+    // deadline its caller chose.
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_timeout.count()));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(limits_.idle_timeout.count() / 1000)));
+    const auto idle = std::max(limits_.idle_timeout, limits_.deadline);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>((idle.count() + 999) / 1000)));
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                      request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -447,7 +480,8 @@ class CurlInternet final : public Internet {
       curl_easy_setopt(e, CURLOPT_PROXYPORT, 80L);
     }
 
-    request.outcome.through_proxy = !proxy.empty();
+    request.outcome.through_proxy = !proxy.empty() || (connection.session.access_type == kOpenPreconfig &&
+                                                       environment_proxy_applies(scheme, connection.host));
     const bool follow = (request.flags & kFlagNoAutoRedirect) == 0;
     request.following = follow;
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -519,16 +553,32 @@ class CurlInternet final : public Internet {
       running_ = multi;
     }
     const auto started = std::chrono::steady_clock::now();
+    const bool has_deadline = limits_.deadline.count() > 0;
+    const auto deadline_at = started + limits_.deadline;
+    bool deadline_struck = false;
     int still_running = 1;
     while (still_running && !cancelled_) {
       if (curl_multi_perform(multi, &still_running) != CURLM_OK) break;
-      if (still_running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (!still_running) break;
+      int wait_ms = 1000;
+      if (has_deadline) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_at - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          deadline_struck = true;
+          break;
+        }
+        wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left.count()));
+      }
+      curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
     }
     {
       std::lock_guard lock(running_mutex_);
       running_ = nullptr;
     }
-    CURLcode result = cancelled_ ? CURLE_ABORTED_BY_CALLBACK : CURLE_OK;
+    CURLcode result = cancelled_        ? CURLE_ABORTED_BY_CALLBACK
+                      : deadline_struck ? CURLE_OPERATION_TIMEDOUT
+                                        : CURLE_OK;
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == e) result = message->data.result;
@@ -549,15 +599,20 @@ class CurlInternet final : public Internet {
       curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected_us);
       const auto elapsed =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      request.outcome.failure = classify(result, request, connected_us > 0, elapsed);
-      request.outcome.detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
+      request.outcome.failure =
+          classify(result, request, connected_us > 0, deadline_struck || elapsed >= limits_.deadline);
+      request.outcome.detail = deadline_struck
+                                   ? "no answer within " + std::to_string(limits_.deadline.count()) + " ms"
+                               : error_buffer[0] != '\0' ? error_buffer
+                                                         : curl_easy_strerror(result);
     }
     // A response may have set any number of cookies.
     if ((request.flags & kFlagNoCookies) == 0) keep_cookie_limits_if_added();
   }
 
+  // past_deadline: the deadline ended the transfer, or curl's own limits struck when it would have.
   TransferFailure classify(CURLcode result, const Request& request, bool connected,
-                           std::chrono::milliseconds elapsed) const {
+                           bool past_deadline) const {
     const bool proxy = request.outcome.through_proxy;
     if (cancelled_) return TransferFailure::kCancelled;
     if (request.over_cap) return TransferFailure::kTooLarge;
@@ -570,8 +625,7 @@ class CurlInternet final : public Internet {
         // With a proxy, the only connection this end makes is the one to the proxy.
         return proxy ? TransferFailure::kProxyRefused : TransferFailure::kConnectionRefused;
       case CURLE_OPERATION_TIMEDOUT:
-        // curl gives one code for every limit: the deadline struck when the transfer ran that long.
-        if (limits_.deadline.count() > 0 && elapsed >= limits_.deadline) return TransferFailure::kDeadline;
+        if (limits_.deadline.count() > 0 && past_deadline) return TransferFailure::kDeadline;
         return connected ? TransferFailure::kIdleTimedOut : TransferFailure::kConnectTimedOut;
       case CURLE_URL_MALFORMAT:
       case CURLE_UNSUPPORTED_PROTOCOL:

@@ -17,6 +17,7 @@
 #include <latch>
 #include <thread>
 
+#include "app/gbk_string.h"
 #include "app/result_box.h"
 #include "app_test_support.h"
 #include "segmentation/append_if_new.h"
@@ -227,6 +228,57 @@ class BindingTest : public QObject {
     QTest::keySequence(result, QKeySequence::Paste);
     QCOMPARE(ops->read_result_text(), "a" + Text(kSemicolonGbk) + kYi + "\r\n" + kBing);
     QVERIFY(ops->result_contains(kYi + "\r\n" + kBing));
+  }
+
+  // A word that ends in a byte the decoder reads alone (0x80, the one-byte euro) or in a first byte whose
+  // second byte comes with the next word: what the box shows and the bytes it keeps stay one text through
+  // the user's edits, and copy gives that text.
+  void kept_bytes_are_what_the_box_shows_data() {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<int>("unit");  // the unit the user deletes
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("word");  // held afterwards
+    QTest::newRow("euro alone") << QList<QByteArray>{"\x80\xA3\xBB", "\xBC\xD7\xA3\xBB"} << 0
+                                << QByteArray("\xA3\xBB\xBC\xD7\xA3\xBB") << QByteArray(kJia.c_str());
+    QTest::newRow("first byte joins the next word")
+        << QList<QByteArray>{"x\xBC", "\xD7\xA3\xBB"} << 0 << QByteArray("\xBC\xD7\xA3\xBB")
+        << QByteArray(kJia.c_str());
+    QTest::newRow("first byte joins a word shown already")
+        << QList<QByteArray>{"x\xBC", "flush", "\xD7\xA3\xBB"} << 0 << QByteArray("\xBC\xD7\xA3\xBB")
+        << QByteArray(kJia.c_str());
+    QTest::newRow("first byte that stays alone")
+        << QList<QByteArray>{"\xBC", "\x7F;"} << 1 << QByteArray("\xBC;") << QByteArray("\xBC");
+  }
+  void kept_bytes_are_what_the_box_shows() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, unit);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, word);
+    std::shared_ptr<WindowOperations> ops = window_->operations();
+    auto* result = control<ui::ResultBox>(window_.get(), ui::kResultBox);
+    Text given;
+    for (const QByteArray& piece : pieces) {
+      if (piece == "flush") {
+        result->flush();
+        continue;
+      }
+      ops->append_result_text(piece.toStdString());
+      given += piece.toStdString();
+    }
+    result->flush();
+    QCOMPARE(result->shown_text(), ui::shown_form(given));
+
+    result->setFocus();
+    QTextCursor cursor = result->textCursor();
+    cursor.setPosition(unit);
+    result->setTextCursor(cursor);
+    QTest::keyClick(result, Qt::Key_Delete);
+    const Text now = ops->read_result_text();
+    QCOMPARE(QByteArray::fromStdString(now), kept);
+    QCOMPARE(result->shown_text(), ui::shown_form(now));
+    QVERIFY(ops->result_contains(word.toStdString()));
+    QTest::mouseClick(control<QPushButton>(window_.get(), ui::kCopyButton), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), ui::from_gbk(now));
   }
 
   // A long result is shown as paragraphs of a few lines, cut where the box wraps anyway: the lines seen are

@@ -2,12 +2,14 @@
 // hint is no part of the result, and it goes when the box is cleared or the next run starts.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <memory>
 
+#include "app/result_box.h"
 #include "app_test_support.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
@@ -27,9 +29,11 @@ class RunHintTest : public QObject {
 
  private:
   // Runs the highlight method against host through the window's own button and waits until it is idle.
-  std::unique_ptr<ui::MainWindow> run_against(const std::string& host) {
+  std::unique_ptr<ui::MainWindow> run_against(
+      const std::string& host, std::chrono::milliseconds page_deadline = std::chrono::seconds(60)) {
     SearchService service;
     service.host = host;
+    service.page_limits.deadline = page_deadline;
     auto window = std::make_unique<ui::MainWindow>(ui::real_methods(service));
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
@@ -65,6 +69,39 @@ class RunHintTest : public QObject {
     QCOMPARE(result->placeholderText(), QString());
   }
 
+  // A proxy of the system's settings that is down is named as the one that failed, not the service.
+  void system_proxy_that_is_down_is_named() {
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(free_loopback_port());
+    qputenv("http_proxy", QByteArray::fromStdString(proxy));
+    const auto window = run_against("127.0.0.1:" + std::to_string(free_loopback_port()));
+    qunsetenv("http_proxy");
+    QVERIFY(window);
+    auto* result = control<QPlainTextEdit>(window.get(), ui::kResultBox);
+    // 没有取到搜索页：系统设置的代理不可用（代理拒绝连接）
+    QCOMPARE(result->placeholderText(),
+             QStringLiteral("没有取到搜索页：系统设置的代理不可用（代理拒绝连接）"));
+  }
+
+  // A search page cut off by its time limit shows the words of what arrived, and the hint shows beside them.
+  void cut_off_page_shows_its_words_and_says_so() {
+    LoopbackServer server;
+    QVERIFY(server.ok());
+    ScriptedResponse still_arriving = ScriptedResponse::ok("<em>w</em>");
+    still_arriving.content_length = false;
+    still_arriving.endless_piece = " ";
+    still_arriving.trickle = std::chrono::milliseconds(100);
+    server.set_default(still_arriving);
+    const auto window = run_against(server.host_port(), std::chrono::seconds(1));
+    QVERIFY(window);
+    auto* result = control<ui::ResultBox>(window.get(), ui::kResultBox);
+    QCOMPARE(result->text(), Text("w\xA3\xBB"));
+    QVERIFY(result->placeholderText().startsWith(QStringLiteral("搜索页没有收完就被截断了")));
+    QVERIFY(result->hint_strip()->isVisible());
+    QCOMPARE(result->hint_strip()->text(), result->placeholderText());
+    control<QPushButton>(window.get(), ui::kClearButton)->click();
+    QVERIFY(!result->hint_strip()->isVisible());
+  }
+
   void verification_page_says_so_and_goes_with_the_next_run() {
     LoopbackServer server;
     QVERIFY(server.ok());
@@ -72,13 +109,13 @@ class RunHintTest : public QObject {
     const auto window = run_against(server.host_port());
     QVERIFY(window);
     auto* result = control<QPlainTextEdit>(window.get(), ui::kResultBox);
-    // 百度返回了安全验证页面，请稍后再试或换一个代理
+    // 百度返回了安全验证页面，请稍后再试: the search page never goes through the proxy box
     QCOMPARE(
         result->placeholderText(),
         utf8(
             "\xe7\x99\xbe\xe5\xba\xa6\xe8\xbf\x94\xe5\x9b\x9e\xe4\xba\x86\xe5\xae\x89\xe5\x85\xa8\xe9\xaa\x8c"
             "\xe8\xaf\x81\xe9\xa1\xb5\xe9\x9d\xa2\xef\xbc\x8c\xe8\xaf\xb7\xe7\xa8\x8d\xe5\x90\x8e\xe5\x86\x8d"
-            "\xe8\xaf\x95\xe6\x88\x96\xe6\x8d\xa2\xe4\xb8\x80\xe4\xb8\xaa\xe4\xbb\xa3\xe7\x90\x86"));
+            "\xe8\xaf\x95"));
 
     server.set_default(ScriptedResponse::ok("<em>w</em>"));
     control<QPushButton>(window.get(), ui::kOneClickButton)->click();

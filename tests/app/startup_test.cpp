@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -387,13 +388,26 @@ class StartupTest : public QObject {
       } while (!window.read_result_text().empty());
     };
     config.methods = {run, run};
-    QTimer::singleShot(50, [] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* button = control<QPushButton>(widget, ui::kOneClickButton)) button->click();
-      }
-    });
+    bool clicked = false;
     bool running_at_close = false;
-    QTimer::singleShot(200, [&] {
+    // Closes once the run has appended, however long a busy machine takes to get it going (or, so that the
+    // test ends, after a generous bound).
+    QTimer closer;
+    QElapsedTimer waiting;
+    waiting.start();
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!clicked) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (auto* button = control<QPushButton>(widget, ui::kOneClickButton);
+              button && button->isVisible()) {
+            button->click();
+            clicked = true;
+          }
+        }
+      }
+      if (appended == 0 && waiting.elapsed() < 30000) return;
+      closer.stop();
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* button = control<QPushButton>(widget, ui::kOneClickButton)) {
           running_at_close = !button->isEnabled() && ui::runs_under_way() == 1;
@@ -401,6 +415,7 @@ class StartupTest : public QObject {
         widget->close();
       }
     });
+    closer.start();
     QCOMPARE(ui::run_program(config), 0);
     QVERIFY(running_at_close);
     QVERIFY(appended > 0);
@@ -419,12 +434,14 @@ class StartupTest : public QObject {
     for (const char* name : {"LEXOMIR_ENGINE_DIR", "LEXOMIR_TEMP_DIR", "LEXOMIR_SEARCH_HOST"})
       qputenv(name, "/nowhere");
     const ui::StartupConfig config = ui::config_from_system();
-    for (const char* name : {"LEXOMIR_ENGINE_DIR", "LEXOMIR_TEMP_DIR", "LEXOMIR_SEARCH_HOST"}) qunsetenv(name);
+    for (const char* name : {"LEXOMIR_ENGINE_DIR", "LEXOMIR_TEMP_DIR", "LEXOMIR_SEARCH_HOST"})
+      qunsetenv(name);
     qputenv("XDG_DATA_HOME", saved_data);
     qputenv("XDG_RUNTIME_DIR", saved_runtime);
     QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.engine_dir)),
              QDir::cleanPath(data.path() + "/" + QCoreApplication::applicationName()));
-    QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.temp_dir)), QDir::cleanPath(runtime.path()));
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.temp_dir)),
+             QDir::cleanPath(runtime.path()));
     QCOMPARE(config.service.host, Text(kDefaultSearchHost));
   }
 

@@ -251,8 +251,15 @@ TEST_F(BatchTest, TiersOnARealPage) {
   EXPECT_EQ(tiers["\xE5\xA7\x93\xE6\xB0\x8F\xE6\x9C\x80\xE9\x95\xBF"].first, "expansion");  // 姓氏最长
   EXPECT_EQ(tiers["\xE6\x9C\x89\xE4\xB8\xAD\xE5\x9B\xBD\xE6\x9C\x80\xE9\x95\xBF"].first,
             "expansion");  // 有中国最长
-  // The page escapes the whole question it highlights; once its references are decoded it is the question.
-  EXPECT_EQ(tiers[question].first, "whole");
+  // The page escapes the whole question it highlights: the fragment keeps its references as written and is
+  // still the question.
+  const std::string written =
+      "\xE4\xB8\xAD\xE5\x9B\xBD\xE6\x9C\x80\xE9\x95\xBF(\xE5\xA7\x93)\xE6\xB0\x8F&quot;\xE7\x88\xA8&lt;"
+      "\xE9\x82\xAF&gt;\xE6\xB1\x95/"
+      "\xE5\xAF\xBA\\\xE6\xAD\xA6\xE7\xA9\x86\xE4\xBA\x91\xE7\xB1\x8D\xE9\x9E\xB2&quot;\xE6\x9C\x89\xE4"
+      "\xBD\x95\xE5\x90\xAB\xE4\xB9\x89?";
+  EXPECT_EQ(tiers.count(question), 0u);
+  EXPECT_EQ(tiers[written].first, "whole");
   EXPECT_EQ(answer["fragments"][0]["first"], 1);
   const double coverage = answer["coverage"];
   EXPECT_GT(coverage, 0.99);  // every character of the question is in some part

@@ -56,7 +56,8 @@ const PageCase kPageCases[] = {
     {"EmptyFragmentFirstIsAnEntry", "<em></em><em>a</em><em></em>", entries({"", "a"})},
     {"EmptyFragmentLaterIsSkipped", "<em>a</em><em></em><em>b</em>", entries({"a", "b"})},
     {"UpperCaseDelimiters", "<EM>a</EM><Em>b</eM>", entries({"a", "b"})},
-    {"MarkupAndSpacesKeptReferencesDecoded", "<em> a<b>c</b> &amp; </em>", entries({" a<b>c</b> & "})},
+    {"MarkupSpacesAndReferencesKeptAsWritten", "<em> a<b>c</b> &amp; &#10;&#65307;</em>",
+     entries({" a<b>c</b> &amp; &#10;&#65307;"})},
     {"NoFragmentAcrossALineBreak", "<em>a\nb</em><em>c</em>", entries({"c"})},
     {"CarriageReturnIsNoLineBreak", "<em>a\rb</em>", entries({"a\rb"})},
     {"NulEndsThePage", std::string("<em>a</em>\0<em>b</em>", 21), entries({"a"})},
@@ -82,12 +83,36 @@ TEST_F(HighlightMethodTest, RealSearchPage) {
           "\xD0\xD5\xCA\xCF\xD7\xEE\xB3\xA4",                                          // 姓氏最长
           "\xD6\xD0\xB9\xFA\xD0\xD5\xCA\xCF\xD3\xD0",                                  // 中国姓氏有
           "\xD3\xD0\xD6\xD0\xB9\xFA\xD7\xEE\xB3\xA4",                                  // 有中国最长
-          // 中国最长(姓)氏"爨<邯>汕/寺\武穆云籍鞲"有何含义?, its character references decoded
-          "\xD6\xD0\xB9\xFA\xD7\xEE\xB3\xA4(\xD0\xD5)\xCA\xCF\"\xEC\xE0<\xBA\xAA>\xC9\xC7/"
+          // 中国最长(姓)氏&quot;爨&lt;邯&gt;汕/寺\武穆云籍鞲&quot;有何含义?, as the page writes it
+          "\xD6\xD0\xB9\xFA\xD7\xEE\xB3\xA4(\xD0\xD5)\xCA\xCF&quot;\xEC\xE0&lt;\xBA\xAA&gt;\xC9\xC7/"
           "\xCB\xC2\\"
-          "\xCE\xE4\xC4\xC2\xD4\xC6\xBC\xAE\xF7\xB8\"\xD3\xD0\xBA\xCE\xBA\xAC\xD2\xE5?",
+          "\xCE\xE4\xC4\xC2\xD4\xC6\xBC\xAE\xF7\xB8&quot;\xD3\xD0\xBA\xCE\xBA\xAC\xD2\xE5?",
       }));
   EXPECT_EQ(report.fragments, 86);
+}
+
+// Every captured search page: each fragment that holds a character reference reaches the result box with
+// the reference as written, and nothing decoded takes its place.
+TEST_F(HighlightMethodTest, RealSearchPagesKeepTheirReferences) {
+  for (const char* file :
+       {"real/search-surname-0.html", "real/search-surname-10.html", "real/search-surname-20.html"}) {
+    SCOPED_TRACE(file);
+    const std::string page = read_data_file(file);
+    serve_search_page(page);
+    const RunReport report = run_highlight_method(window, service);
+    EXPECT_EQ(report.verdict, Verdict::kOk);
+    int with_reference = 0;
+    for (std::size_t at = page.find("<em>"); at != std::string::npos; at = page.find("<em>", at + 1)) {
+      const std::size_t end = page.find("</em>", at);
+      const std::string fragment = page.substr(at + 4, end - at - 4);
+      if (fragment.find('&') == std::string::npos || fragment.find('\n') != std::string::npos) continue;
+      ++with_reference;
+      EXPECT_NE(window.result.find(fragment), Text::npos) << fragment;
+    }
+    EXPECT_GT(with_reference, 0);
+    EXPECT_EQ(window.result.find('"'), Text::npos);
+    EXPECT_EQ(window.result.find('<'), Text::npos);
+  }
 }
 
 TEST_F(HighlightMethodTest, ClearingTheBoxMidRunLetsEarlierWordsBack) {

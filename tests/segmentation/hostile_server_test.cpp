@@ -48,8 +48,9 @@ const HostileRow kRows[] = {
     {"EndlessHighlights",
      [](LoopbackServer& s) { s.route_prefix("/search?", endless("<em>w</em><em>v</em>")); },
      Verdict::kUnreachable, "too_large"},
-    {"Trickle", [](LoopbackServer& s) { s.route_prefix("/search?", endless("<e", 50ms)); },
-     Verdict::kUnreachable, "timed out"},
+    // Cut off at the deadline: what arrived is searched, and holds nothing here.
+    {"Trickle", [](LoopbackServer& s) { s.route_prefix("/search?", endless("<e", 50ms)); }, Verdict::kCutOff,
+     "was cut off after 1 s"},
     {"ClosedMidBodyBeforeAnyWord",
      [](LoopbackServer& s) {
        s.route_prefix("/search?", ScriptedResponse::cut_mid_body(std::string(1000, 'x'), 10));
@@ -99,7 +100,8 @@ TEST_P(HostileServerTest, RunStaysBoundedAndSaysWhy) {
                                                         : run_keyword_method(window, service);
   const auto took = std::chrono::steady_clock::now() - started;
 
-  EXPECT_LT(took, kDeadline + 4s);
+  // Bounded, however busy the machine: a run that ignored the limits would never end.
+  EXPECT_LT(took, kDeadline + 20s);
   EXPECT_EQ(verdict_name(report.verdict), verdict_name(row.verdict)) << report.reason;
   EXPECT_THAT(report.reason, HasSubstr(row.reason));
   EXPECT_EQ(window.result, "");

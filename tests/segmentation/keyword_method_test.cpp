@@ -123,12 +123,11 @@ const KeywordsCase kKeywordsCases[] = {
      entries({"abc", "bcd"}),
      "b,bcd"},
     {"KeywordsCompareWithLetterCase", {question_page("a,A")}, entries({"a", "A"}), "a,A"},
-    // Split first, then each keyword decoded: "&#44;" is a comma inside a keyword, not a separator.
-    {"CharacterReferencesDecoded",
-     {question_page("a&amp;b,&lt;c&#44;d&gt;,&nosuch;")},
-     entries({"a&b", "<c,d>", "&nosuch;"}),
-     "a&amp;b,&lt;c&#44;d&gt;,&nosuch;"},
-    {"WholeKeywordsTextDecoded", {question_page("&quot;x&quot;")}, entries({"\"x\""}), "&quot;x&quot;"},
+    // Words as written: a reference that stands for a line feed or a separator stays the reference.
+    {"CharacterReferencesKeptAsWritten",
+     {question_page("a&amp;b,&lt;c&#44;d&gt;,x&#10;y,&#65307;")},
+     entries({"a&amp;b", "&lt;c&#44;d&gt;", "x&#10;y", "&#65307;"}),
+     "a&amp;b,&lt;c&#44;d&gt;,x&#10;y,&#65307;"},
     {"DelimitersInAnotherCase",
      {"<META NAME=\"KEYWORDS\" CONTENT=\"x,y\"/><META NAME=\"d\">"},
      entries({"x", "y"}),

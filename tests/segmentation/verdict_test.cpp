@@ -28,6 +28,15 @@ ScriptedResponse with_status(ScriptedResponse response, const char* status_line)
   return response;
 }
 
+// A 200 page whose first bytes come at once and whose end never does: a space every 100 ms after them.
+ScriptedResponse still_arriving(std::string first) {
+  ScriptedResponse response = ScriptedResponse::ok(std::move(first));
+  response.content_length = false;
+  response.endless_piece = " ";
+  response.trickle = std::chrono::milliseconds(100);
+  return response;
+}
+
 struct Scene {
   LoopbackServer& server;
   SearchService& service;
@@ -48,6 +57,7 @@ struct VerdictRow {
   Verdict verdict;
   const char* reason;  // words the reason holds
   std::optional<PageStatus> page_status;
+  const char* clipboard = nullptr;  // what the keyword method leaves there, where a row says
 };
 
 class VerdictTest : public MethodTest, public ::testing::WithParamInterface<VerdictRow> {
@@ -79,7 +89,39 @@ const VerdictRow kRows[] = {
        s.server.route_prefix("/search?", ScriptedResponse::redirect(s.server.url("/antispider?from=search")));
        s.server.route_prefix("/antispider", ScriptedResponse::ok("<html>please wait</html>"));
      },
-     Verdict::kBlocked, "redirected to a verification page", std::nullopt},
+     Verdict::kBlocked, "redirected to a verification page", std::nullopt, "<html>please wait</html>"},
+    {"ForbiddenSearchPageStillReachesTheClipboard", Method::kKeywords,
+     [](Scene& s) {
+       s.server.route_prefix("/search?",
+                             with_status(ScriptedResponse::ok("<em>x</em>"), "HTTP/1.1 403 Forbidden"));
+     },
+     Verdict::kHttpError, "HTTP 403", std::nullopt, "<em>x</em>"},
+    {"SearchPageCutOffGivesWhatArrived", Method::kHighlight,
+     [](Scene& s) {
+       s.service.page_limits.deadline = std::chrono::milliseconds(1500);
+       s.server.route_prefix("/search?", still_arriving("<em>a</em><em>b</em>"));
+     },
+     Verdict::kCutOff, "was cut off after 1.5 s, ", std::nullopt},
+    {"SearchPageCutOffGivesItsLinks", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::ok(kQuestionPage));
+       s.service.page_limits.deadline = std::chrono::milliseconds(1500);
+       s.server.route_prefix("/search?",
+                             still_arriving(">  <a href=\"" + s.server.url("/question/1.html") + "\" "));
+     },
+     Verdict::kCutOff, "was cut off after 1.5 s", PageStatus::kOk, "a,b"},
+    {"ProxyWithAFullWidthColon", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::ok(kQuestionPage));
+       s.window.proxies = {"127.0.0.1\xA3\xBA" + std::to_string(free_loopback_port())};
+     },
+     Verdict::kProxyFailed, "its colon is the full-width", PageStatus::kProxyFailed},
+    {"ProxyPortPast65535", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::ok(kQuestionPage));
+       s.window.proxies = {"127.0.0.1:70000"};
+     },
+     Verdict::kProxyFailed, "its port is past 65535", PageStatus::kProxyFailed},
     {"CheckPage", Method::kHighlight,
      [](Scene& s) {
        s.server.route_prefix(
@@ -158,8 +200,14 @@ TEST_P(VerdictTest, RunSaysHowItEnded) {
   if (row.verdict == Verdict::kOk) {
     EXPECT_EQ(report.reason, "");
     EXPECT_NE(window.result, "");
+  } else if (row.verdict == Verdict::kCutOff) {
+    // A cut-off page says so beside the words of what arrived.
+    EXPECT_NE(window.result, "");
   } else {
     EXPECT_EQ(window.result, "");
+  }
+  if (row.clipboard) {
+    EXPECT_EQ(window.clipboard, Text(row.clipboard));
   }
   if (row.page_status) {
     ASSERT_EQ(report.pages.size(), 1u);

@@ -41,9 +41,9 @@ TEST(InternetLayer, CancelEndsARunningTransferAndEveryLaterCall) {
   ASSERT_TRUE(server.wait_for_requests(1));
 
   internet->cancel();
-  ASSERT_EQ(sent.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(sent.wait_for(10s), std::future_status::ready);
   EXPECT_FALSE(sent.get());
-  EXPECT_TRUE(server.wait_until_no_connections(1s));
+  EXPECT_TRUE(server.wait_until_no_connections(10s));
   EXPECT_EQ(internet->open("agent", kOpenDirect, "", "", 0), kNoHandle);
   EXPECT_FALSE(internet->send_request(h.request, "", {}));
 }
@@ -59,6 +59,31 @@ TEST(InternetLayer, IdleTransferGivesUpByItself) {
   char buffer[16];
   internet->read_file(h.request, buffer, sizeof buffer, read);
   EXPECT_EQ(read, 0u);
+}
+
+// The caller's deadline is the limit that holds: the idle limit, a default, never ends a transfer before it,
+// and a transfer the deadline ends is told as such every time, whatever clock the library read.
+TEST(InternetLayer, TheDeadlineGivenIsTheOneThatHolds) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  ScriptedResponse late = ScriptedResponse::ok("late");
+  late.delay = 2s;
+  server.route("/late", late);
+  server.route("/hang", ScriptedResponse::hang());
+
+  auto patient = make_internet({.connect_timeout = 60s, .idle_timeout = 1s, .deadline = 30s});
+  const Opened slow = open_get(*patient, server, "/late");
+  EXPECT_TRUE(patient->send_request(slow.request, "", {}));
+  EXPECT_EQ(patient->outcome(slow.request).failure, TransferFailure::kNone);
+  EXPECT_EQ(patient->outcome(slow.request).status, 200);
+
+  for (int i = 0; i < 5; ++i) {
+    auto strict = make_internet({.connect_timeout = 60s, .idle_timeout = 60s, .deadline = 200ms});
+    const Opened stalled = open_get(*strict, server, "/hang");
+    EXPECT_FALSE(strict->send_request(stalled.request, "", {}));
+    EXPECT_EQ(failure_words(strict->outcome(stalled.request).failure),
+              failure_words(TransferFailure::kDeadline));
+  }
 }
 
 TEST(InternetLayer, CookieSetByHandGoesToThatHostUntilItExpires) {

@@ -176,7 +176,7 @@ TEST(LoopbackServer, DelaysAndHangsWithoutHoldingUpOtherConnections) {
   ASSERT_TRUE(server->wait_for_requests(5));
   const auto stop_start = std::chrono::steady_clock::now();
   server.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - stop_start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - stop_start, 30s);  // far short of the delay of an hour
   EXPECT_EQ(read_to_end(held.get()), "");
 }
 

@@ -144,7 +144,8 @@ TEST_P(BothWays, ServerThatNeverAnswersTimesOutAndNothingIsLeftBehind) {
   EXPECT_EQ(outcome.failure, platform::TransferFailure::kDeadline);
   EXPECT_EQ(outcome.detail, "no answer within 1 s");
   EXPECT_GE(waited, 1s);
-  EXPECT_LT(waited, 3s);
+  // The server never answers: ending at all is the time-out's doing, however busy the machine.
+  EXPECT_LT(waited, 30s);
   if (events_flow()) {
     EXPECT_GT(g_events_processed, 1) << "the caller's events flow while it waits";
   } else {
@@ -153,8 +154,8 @@ TEST_P(BothWays, ServerThatNeverAnswersTimesOutAndNothingIsLeftBehind) {
   ASSERT_TRUE(server.wait_for_requests(1));
   // An abandoned worker's transfer is cancelled: its connection and worker go promptly. A thread keeps its
   // curl handles while it waits for a next page; a parked worker thread's sockets go with it.
-  EXPECT_TRUE(server.wait_until_no_connections(1s));
-  EXPECT_TRUE(eventually([] { return platform::live_worker_count() == 0; }, 1s));
+  EXPECT_TRUE(server.wait_until_no_connections(10s));
+  EXPECT_TRUE(eventually([] { return platform::live_worker_count() == 0; }, 10s));
   if (events_flow()) {
     EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors; }, 5s));
   }

@@ -59,12 +59,15 @@ TEST(WorkerThread, ManyAtOnceWhileOthersAreParked) {
 
 TEST(WorkerThread, AGivenUpWorkerFinishesAndItsThreadServesAgain) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  WorkerThread slow = WorkerThread::start([finished] {
-    std::this_thread::sleep_for(50ms);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  // Held until after the wait has timed out, so that no scheduling lets it end first.
+  WorkerThread slow = WorkerThread::start([finished, release] {
+    while (!*release) std::this_thread::sleep_for(1ms);
     *finished = true;
   });
   EXPECT_EQ(slow.wait(1ms), WaitStatus::kTimeout);
   slow.abandon();
+  *release = true;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!*finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(*finished);
