@@ -64,6 +64,9 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
 // not made yet, may be trusted; the folder of a file not made yet must exist.
 std::string why_not_private(const std::string& path);
 
+// Whether the file at path is a regular file of the user's that nobody else may read or write.
+bool private_to_user(const std::string& path);
+
 // Moves the file at path out of the way, to a new name beside it (path.tag, else path.tag-2 and on), never
 // over another file. The new name, or nothing with error saying why.
 std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error);

@@ -263,6 +263,12 @@ std::string why_not_private(const std::string& path) {
   return "";
 }
 
+bool private_to_user(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0 &&
+         info.st_uid == ::geteuid();
+}
+
 std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error) {
   for (int number = 1; number <= 1000; ++number) {
     const std::string aside = path + "." + tag + (number == 1 ? "" : "-" + std::to_string(number));

@@ -1,8 +1,5 @@
 #include "platform/inet/cookie_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -83,12 +80,6 @@ std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool private_to_user(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0 &&
-         info.st_uid == geteuid();
 }
 
 CookieFileStatus said(Outcome outcome, std::string message) { return {outcome, std::move(message)}; }
