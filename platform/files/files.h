@@ -56,6 +56,21 @@ bool replace_content(const std::string& path, std::string_view bytes, const Repl
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, bool follow_links,
                                              std::string& error);
 
+// Why a file that should be the user's alone cannot be trusted to be: "is a symbolic link", "is not a regular
+// file", "belongs to another user", "is writable by others", or of its folder, "is in a folder that others
+// can write" or "is in a folder of another user". Decided from the owners and permission bits, not from
+// whether this process can open the file (an administrator can open anything). Others are every user but
+// this one: the world, and a group other than the user's own. Empty when the file, or the folder of a file
+// not made yet, may be trusted; the folder of a file not made yet must exist.
+std::string why_not_private(const std::string& path);
+
+// Whether the file at path is a regular file of the user's that nobody else may read or write.
+bool private_to_user(const std::string& path);
+
+// Moves the file at path out of the way, to a new name beside it (path.tag, else path.tag-2 and on), never
+// over another file. The new name, or nothing with error saying why.
+std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error);
+
 // An exclusive lock on a file, held until the object goes: only one process at a time holds it, and the
 // system lets go of it when the process ends, however it ends. The file is created when missing (empty), a
 // link at the path is followed only where the caller says so, and anything but a regular file is refused.

@@ -244,6 +244,50 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   return content;
 }
 
+std::string why_not_private(const std::string& path) {
+  // Writable by a group is harmless when the group is the user's own, as where each user has a group of
+  // their own and a umask of 002.
+  const auto writable_by_others = [](const struct stat& info) {
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+  };
+  struct stat folder {};
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return describe_errno("has no folder");
+  if (folder.st_uid != ::geteuid() && folder.st_uid != 0) return "is in a folder of another user";
+  if (writable_by_others(folder)) return "is in a folder that others can write";
+  struct stat file {};
+  if (::lstat(path.c_str(), &file) != 0) return errno == ENOENT ? "" : describe_errno("cannot be seen");
+  if (S_ISLNK(file.st_mode)) return "is a symbolic link";
+  if (!S_ISREG(file.st_mode)) return "is not a regular file";
+  if (file.st_uid != ::geteuid()) return "belongs to another user";
+  if (writable_by_others(file)) return "is writable by others";
+  return "";
+}
+
+bool private_to_user(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0 &&
+         info.st_uid == ::geteuid();
+}
+
+std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error) {
+  for (int number = 1; number <= 1000; ++number) {
+    const std::string aside = path + "." + tag + (number == 1 ? "" : "-" + std::to_string(number));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    // A file system that cannot rename without replacing: a second name made exclusively, then the first
+    // one let go.
+    if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    error = describe_errno("cannot set '" + path + "' aside");
+    return std::nullopt;
+  }
+  error = "cannot set '" + path + "' aside: too many files set aside beside it";
+  return std::nullopt;
+}
+
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links) {
   // Read-only is enough for flock, so a file the user may only read can still be locked; O_NONBLOCK keeps a
   // FIFO from hanging the open.

@@ -1,16 +1,13 @@
 #include "platform/inet/cookie_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <ctime>
-#include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -22,7 +19,14 @@ namespace {
 constexpr std::string_view kHeader = "# Netscape HTTP Cookie File\n";
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 // Far above what the limits let the store write, and small enough to read at every start.
-constexpr std::streamoff kLargestFile = 16 * 1024 * 1024;
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+// Another process holds the lock only while it reads, merges and writes the file: a long wait means one that
+// stopped while holding it, and this run goes on without the file rather than hang.
+constexpr std::chrono::milliseconds kLockWait{10000};
+
+using Outcome = CookieFileStatus::Outcome;
+// The persistent cookies of the file by their keys.
+using CookieLines = std::unordered_map<std::string, std::string>;
 
 std::vector<std::string_view> split_tabs(std::string_view line) {
   std::vector<std::string_view> out;
@@ -50,94 +54,198 @@ bool well_formed(std::string_view line) {
          line.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos;
 }
 
-long long expiry_of(std::string_view line) { return std::atoll(std::string(split_tabs(line)[4]).c_str()); }
+long long now() { return static_cast<long long>(std::time(nullptr)); }
 
-bool persistent(long long expires, long long now) { return expires != 0 && expires > now; }
+bool persistent(long long expires, long long at) { return expires != 0 && expires > at; }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// The live persistent cookies of a file's text, in its order (the oldest first); nothing when any line is
+// damaged, since a file that is wrong in one line cannot be trusted in the others.
+std::optional<std::vector<StoredCookie>> parse(std::string_view text) {
+  std::vector<StoredCookie> out;
+  const long long at = now();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const bool cookie = line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix;
+    if (line.empty() || (!cookie && line.front() == '#')) continue;
+    std::optional<StoredCookie> parsed = well_formed(line) ? cookie_of_line(line) : std::nullopt;
+    if (!parsed) return std::nullopt;
+    if (persistent(parsed->expires, at)) out.push_back(std::move(*parsed));
   }
-  return true;
+  return out;
 }
 
-bool private_to_user(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0;
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The whole file, or nothing when it is missing, unreadable or larger than a cookie file can be.
-std::optional<std::string> read_small_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kLargestFile) return std::nullopt;
-  in.seekg(0);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) return std::nullopt;
-  return std::move(bytes).str();
+CookieFileStatus said(Outcome outcome, std::string message) { return {outcome, std::move(message)}; }
+
+std::string named(const std::string& path) { return "the cookie file '" + path + "'"; }
+
+// What each process last read from or wrote to each file, so that a save can tell what changed on each side
+// since. Saves of one process take turns here, as those of several processes do on the lock file.
+struct FileState {
+  std::mutex mutex;
+  std::map<std::string, CookieLines> last_seen;
+};
+
+FileState& file_state() {
+  static FileState* state = new FileState;  // a detached run may save while the process ends
+  return *state;
+}
+
+CookieLines lines_by_key(const std::vector<StoredCookie>& cookies) {
+  CookieLines out;
+  for (const StoredCookie& cookie : cookies) out[cookie.key] = cookie.line;
+  return out;
+}
+
+// The file as others left it, read under the lock: its cookies, or a status that ends the load or the save.
+// A damaged file is set aside and reads as none.
+struct FileRead {
+  std::vector<StoredCookie> cookies;
+  CookieFileStatus status;
+  bool usable = true;
+  std::optional<std::string> bytes;
+};
+
+FileRead read_locked(const std::string& path, const std::string& not_used) {
+  FileRead read;
+  std::string error;
+  read.bytes = read_regular_file(path, kLargestFile, false, error);
+  if (!read.bytes) {
+    if (!error.empty()) {
+      read.status = said(Outcome::kFailed, "cannot read " + named(path) + ": " + error + not_used);
+      read.usable = false;
+    }
+    return read;
+  }
+  if (std::optional<std::vector<StoredCookie>> cookies = parse(*read.bytes)) {
+    read.cookies = std::move(*cookies);
+    return read;
+  }
+  read.bytes.reset();
+  const std::optional<std::string> aside = set_aside(path, "damaged", error);
+  if (!aside) {
+    read.status = said(Outcome::kFailed, named(path) + " is damaged; " + error + not_used);
+    read.usable = false;
+    return read;
+  }
+  read.status = said(Outcome::kSetAside, named(path) + " was damaged and set aside as '" + *aside + "'");
+  return read;
+}
+
+// The file may be neither read nor written: not the user's alone, or its lock not to be had.
+std::optional<CookieFileStatus> refusal(const std::string& path, const std::string& not_used) {
+  if (const std::string why = why_not_private(path); !why.empty())
+    return said(Outcome::kNotUsed, named(path) + " " + why + not_used);
+  return std::nullopt;
+}
+
+std::optional<CookieFileStatus> lock_refusal(const std::string& path, const FileLock& lock,
+                                             const std::string& not_used) {
+  if (lock.locked()) return std::nullopt;
+  if (lock.state() == FileLock::State::kBusy)
+    return said(Outcome::kFailed, named(path) + " stayed locked by another process" + not_used);
+  return said(Outcome::kFailed, "cannot lock " + named(path) + ": " + lock.error() + not_used);
+}
+
+// Brings the store to the merge of its cookies with the file's, as save_cookie_file describes.
+void merge_into_store(const CookieLines& last_seen, const std::vector<StoredCookie>& theirs) {
+  const std::vector<StoredCookie> ours = stored_cookies();
+  std::unordered_map<std::string, const StoredCookie*> our_cookie;
+  for (const StoredCookie& cookie : ours) our_cookie[cookie.key] = &cookie;
+  const auto line_in = [](const CookieLines& lines, const std::string& key) -> std::optional<std::string> {
+    const auto it = lines.find(key);
+    return it == lines.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+
+  // Theirs in the file's order, so that those taken keep their order in the store.
+  std::unordered_set<std::string> theirs_seen;
+  for (const StoredCookie& their : theirs) {
+    theirs_seen.insert(their.key);
+    const auto it = our_cookie.find(their.key);
+    const StoredCookie* our = it == our_cookie.end() ? nullptr : it->second;
+    const std::optional<std::string> before = line_in(last_seen, their.key);
+    const std::optional<std::string> our_line = our ? std::optional<std::string>(our->line) : std::nullopt;
+    if (our_line == their.line) continue;
+    const bool ours_changed = our_line != before;
+    const bool theirs_changed = their.line != before;
+    bool take_theirs = !ours_changed;
+    if (ours_changed && theirs_changed) {
+      // Deleted here, or set on both sides: a deletion stays, else the one that lasts longer.
+      take_theirs = our != nullptr && their.expires > our->expires;
+    }
+    if (take_theirs) add_cookie_line(their.line);
+  }
+  // Ours that the file no longer holds: others deleted them when this process left them as it found them.
+  for (const StoredCookie& our : ours) {
+    if (theirs_seen.count(our.key) == 0 && line_in(last_seen, our.key) == our.line) remove_cookie(our);
+  }
 }
 
 }  // namespace
 
 std::string default_cookie_file() { return program_data_folder() + "/" + kCookieFileName; }
 
-bool load_cookie_file(const std::string& path) {
-  const std::optional<std::string> bytes = read_small_file(path);
-  if (!bytes) return false;
-  const std::string& text = *bytes;
+CookieFileStatus load_cookie_file(const std::string& path) {
+  const std::string not_used = "; not used";
+  FileState& state = file_state();
+  std::lock_guard turn(state.mutex);
+  state.last_seen.erase(path);
+  if (!path_exists(folder_of(path))) return {};
+  if (std::optional<CookieFileStatus> refused = refusal(path, not_used)) return *refused;
+  const FileLock lock(path + ".lock", kLockWait, false);
+  if (std::optional<CookieFileStatus> refused = lock_refusal(path, lock, not_used)) return *refused;
 
-  // Every line is checked before any is taken: a damaged file adds nothing.
-  std::vector<std::string> keep;
-  const long long now = static_cast<long long>(std::time(nullptr));
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    const bool cookie = line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix;
-    if (line.empty() || (!cookie && line.front() == '#')) continue;
-    if (!well_formed(line)) return false;
-    if (persistent(expiry_of(line), now)) keep.emplace_back(line);
-  }
-  for (const std::string& line : keep) add_cookie_line(line);
+  FileRead read = read_locked(path, not_used);
+  for (const StoredCookie& cookie : read.cookies) add_cookie_line(cookie.line);
   keep_cookie_limits();
-  return true;
+  state.last_seen[path] = lines_by_key(read.cookies);
+  return read.status;
 }
 
-bool save_cookie_file(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !make_private_folder(path.substr(0, slash))) return false;
+CookieFileStatus save_cookie_file(const std::string& path) {
+  const std::string not_saved = "; this run's cookies are not saved";
+  FileState& state = file_state();
+  std::lock_guard turn(state.mutex);
+  const std::string folder = folder_of(path);
+  if (!make_private_folder(folder))
+    return said(Outcome::kFailed, "cannot make the folder '" + folder + "'" + not_saved);
+  if (std::optional<CookieFileStatus> refused = refusal(path, "; not used")) return *refused;
+  const FileLock lock(path + ".lock", kLockWait, false);
+  if (std::optional<CookieFileStatus> refused = lock_refusal(path, lock, not_saved)) return *refused;
 
+  const FileRead read = read_locked(path, not_saved);
+  if (!read.usable) return read.status;
+  // What was set aside is nobody's deletion: this process's cookies all count as its own.
+  if (read.status.outcome == Outcome::kSetAside) state.last_seen.erase(path);
+  merge_into_store(state.last_seen[path], read.cookies);
   keep_cookie_limits();
-  std::string text(kHeader);
-  const long long now = static_cast<long long>(std::time(nullptr));
-  for (const StoredCookie& cookie : stored_cookies()) {
-    if (persistent(cookie.expires, now) && well_formed(cookie.line)) text += cookie.line + "\n";
-  }
 
+  std::string text(kHeader);
+  std::vector<StoredCookie> written;
+  const long long at = now();
+  for (StoredCookie& cookie : stored_cookies()) {
+    if (!persistent(cookie.expires, at) || !well_formed(cookie.line)) continue;
+    text += cookie.line + "\n";
+    written.push_back(std::move(cookie));
+  }
   // Most runs meet no new cookie: a file that already holds these bytes stays as it is, so that ending a
   // run costs no write and no wait for the disk.
-  if (const std::optional<std::string> held = read_small_file(path);
-      held && *held == text && private_to_user(path)) {
-    return true;
+  if (!(read.bytes && *read.bytes == text && private_to_user(path))) {
+    std::string error;
+    if (!replace_content(path, text, {LinkHandling::kReplaceLink, 0600}, error)) {
+      state.last_seen[path] = lines_by_key(read.cookies);  // the file holds what others left
+      return said(Outcome::kFailed, "cannot save the cookies: " + error);
+    }
   }
-
-  // mkstemp makes the file 0600; the rename puts it in place whole or not at all.
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const bool written = fchmod(fd, 0600) == 0 && write_all(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  state.last_seen[path] = lines_by_key(written);
+  return read.status;
 }
 
 PersistentCookies::PersistentCookies(std::string path) : path_(std::move(path)) {
@@ -146,6 +254,11 @@ PersistentCookies::PersistentCookies(std::string path) : path_(std::move(path)) 
 
 PersistentCookies::~PersistentCookies() { save(); }
 
-bool PersistentCookies::save() const { return !path_.empty() && save_cookie_file(path_); }
+CookieFileStatus PersistentCookies::save() const {
+  if (path_.empty()) return {};
+  CookieFileStatus saved = save_cookie_file(path_);
+  if (saved.message == loaded_.message) saved.message.clear();
+  return saved;
+}
 
 }  // namespace lexomir::platform

@@ -1,7 +1,9 @@
 #pragma once
 // The cookies that last between runs: the persistent ones (neither session cookies nor expired ones) kept in
 // a file in the program's data folder, in the Netscape cookie file format that curl reads and writes. Both
-// programs share the file; it is private to the user.
+// programs share the file, and several of each may run at once: every read and write happens under a lock
+// file beside it, and a save merges what others wrote since with this process's cookies. The file is
+// private to the user, and one that others could have written is neither read nor written.
 #include <string>
 
 namespace lexomir::platform {
@@ -10,12 +12,29 @@ namespace lexomir::platform {
 std::string default_cookie_file();
 inline constexpr char kCookieFileName[] = "cookies.txt";
 
-// Reads the file into the store. A file that is missing, unreadable or damaged in any line adds nothing and
-// returns false: the store then starts empty, never a failed start.
-bool load_cookie_file(const std::string& path);
-// Writes the persistent cookies within the limits, oldest first, to a temporary file of mode 0600 beside
-// `path` and renames it into place, making the folder (0700) when missing. False when that failed.
-bool save_cookie_file(const std::string& path);
+// What became of the cookie file, for a program to say; the store goes on either way, never a failed start.
+struct CookieFileStatus {
+  enum class Outcome {
+    kDone,      // read or written, or there was none to read yet
+    kSetAside,  // damaged: moved to a new name beside it, and this run goes on without its cookies
+    kNotUsed,   // not the user's alone (or no regular file): neither read nor written
+    kFailed,    // could not be locked, read or written
+  };
+  Outcome outcome = Outcome::kDone;
+  // One line for the user, without the program's name; empty when there is nothing to say.
+  std::string message;
+
+  bool done() const { return outcome == Outcome::kDone; }
+};
+
+// Reads the file into the store. A file that is damaged in any line adds nothing and is set aside.
+CookieFileStatus load_cookie_file(const std::string& path);
+// Merges the file's cookies, as others left them, with this process's: a cookie that only one side changed
+// since this process last read or wrote the file is taken from that side (a cookie this process deleted, or
+// that expired, stays gone), and of one that both changed, the one that lasts longer. The store then holds
+// the merge; its persistent cookies, within the limits and oldest first, replace the file's content (mode
+// 0600), the folder made private when missing. An unchanged file is left alone.
+CookieFileStatus save_cookie_file(const std::string& path);
 
 // Loads the file when made and saves it when asked and when it goes.
 class PersistentCookies {
@@ -25,12 +44,13 @@ class PersistentCookies {
   PersistentCookies(const PersistentCookies&) = delete;
   PersistentCookies& operator=(const PersistentCookies&) = delete;
 
-  bool save() const;
-  bool loaded() const { return loaded_; }
+  const CookieFileStatus& loaded() const { return loaded_; }
+  // What saving says that loading has not said already: a file set aside or refused is said once.
+  CookieFileStatus save() const;
 
  private:
   std::string path_;
-  bool loaded_ = false;
+  CookieFileStatus loaded_;
 };
 
 }  // namespace lexomir::platform

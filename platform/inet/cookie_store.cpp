@@ -122,7 +122,7 @@ std::vector<ListedCookie> list_cookies(SettingOrder& order) {
     auto [seen, added] = order.first_seen.try_emplace(fields->key, order.next);
     if (added) ++order.next;
     still_there.emplace(fields->key, seen->second);
-    out.push_back({{item->data, fields->expires}, std::move(*fields), seen->second});
+    out.push_back({{item->data, fields->key, fields->expires}, std::move(*fields), seen->second});
   }
   curl_slist_free_all(list);
   order.first_seen = std::move(still_there);
@@ -132,8 +132,8 @@ std::vector<ListedCookie> list_cookies(SettingOrder& order) {
 }
 
 // curl drops a cookie when one of the same key that has expired takes its place.
-void evict(CURL* easy, const ListedCookie& cookie) {
-  std::string line = cookie.cookie.line;
+void evict(CURL* easy, const StoredCookie& cookie) {
+  std::string line = cookie.line;
   std::size_t at = 0;
   for (int tabs = 0; tabs < 4; ++tabs) at = line.find('\t', at) + 1;
   line.replace(at, line.find('\t', at) - at, "1");
@@ -184,7 +184,7 @@ void keep_cookie_limits() {
   std::size_t kept = 0;
   for (auto it = cookies.rbegin(); it != cookies.rend(); ++it) {
     if (++per_domain[it->fields.domain] > kCookiesPerDomain || kept == kCookiesInAll) {
-      evict(easy.get(), *it);
+      evict(easy.get(), it->cookie);
       order.first_seen.erase(it->fields.key);
     } else {
       ++kept;
@@ -210,6 +210,22 @@ bool add_cookie_line(const std::string& line) {
   note_cookies_added();
   if (order.first_seen.try_emplace(fields->key, order.next).second) ++order.next;
   return true;
+}
+
+void remove_cookie(const StoredCookie& cookie) {
+  if (!fields_of(cookie.line)) return;
+  SettingOrder& order = setting_order();
+  std::lock_guard lock(order.mutex);
+  EasyPtr easy = easy_on_share();
+  if (!easy) return;
+  evict(easy.get(), cookie);
+  order.first_seen.erase(cookie.key);
+}
+
+std::optional<StoredCookie> cookie_of_line(std::string_view line) {
+  std::optional<CookieFields> fields = fields_of(line);
+  if (!fields) return std::nullopt;
+  return StoredCookie{std::string(line), std::move(fields->key), fields->expires};
 }
 
 std::optional<std::string> netscape_cookie_line(const std::string& host, const std::string& name,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <curl/curl.h>
@@ -32,12 +33,18 @@ void keep_cookie_limits_if_added();
 // One cookie as the store lists it: a line of the Netscape cookie file, its key and its place in time.
 struct StoredCookie {
   std::string line;
+  std::string key;        // domain, tail match, path and name: what makes two cookies the same one
   long long expires = 0;  // 0 for a session cookie
 };
+// The cookie that a line of the Netscape cookie file holds, as the store would list it; nothing for a line
+// that holds none.
+std::optional<StoredCookie> cookie_of_line(std::string_view line);
 // The live cookies (none expired), the one set longest ago first.
 std::vector<StoredCookie> stored_cookies();
 // Adds one line of the Netscape cookie file format to the store, as the newest cookie.
 bool add_cookie_line(const std::string& line);
+// Takes the cookie of this key out of the store.
+void remove_cookie(const StoredCookie& cookie);
 
 // A cookie given as name and data ("1; path=/; expires=...") for host, as one line in the Netscape cookie
 // file format that the store reads. Host-only unless the data names a domain that the host lies in.

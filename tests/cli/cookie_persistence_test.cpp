@@ -1,14 +1,23 @@
 // The cookies that last between runs, through the built lexomir-cli: a run keeps what the service set in
-// the data folder that XDG_DATA_HOME names, and the next run sends it.
+// the data folder that XDG_DATA_HOME names, and the next run sends it, whatever other runs did meanwhile.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_server.h"
@@ -19,8 +28,10 @@ extern char** environ;
 namespace lexomir::testing {
 namespace {
 
-// Runs the tool with XDG_DATA_HOME pointed at data_home and its output thrown away; its exit status.
-int run_cli(const std::string& data_home, const std::vector<std::string>& args) {
+// Starts the tool with XDG_DATA_HOME pointed at data_home, its output thrown away and its standard error
+// written to err_file; its process, or -1.
+pid_t start_cli(const std::string& data_home, const std::vector<std::string>& args,
+                const std::string& err_file) {
   std::vector<std::string> env_text = {"XDG_DATA_HOME=" + data_home};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*entry);
@@ -38,13 +49,37 @@ int run_cli(const std::string& data_home, const std::vector<std::string>& args) 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, LEXOMIR_CLI_PROGRAM, &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Its exit status once it ends, or -1 when it has not ended within a generous bound (it is then killed).
+int wait_cli(pid_t pid) {
+  if (pid < 0) return -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0) return -1;
+    if (std::chrono::steady_clock::now() >= give_up) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 class CookiePersistenceTest : public ::testing::Test {
@@ -54,11 +89,17 @@ class CookiePersistenceTest : public ::testing::Test {
     ASSERT_TRUE(server.ok());
   }
 
-  // One highlight run of the tool against the loopback service; the Cookie header of its request.
+  std::vector<std::string> highlight_args() const {
+    return {"-m", "highlight", "--host", server.host_port(), "--quiet", "x"};
+  }
+  std::string err_file(int run = 0) const { return data_home.file("err" + std::to_string(run) + ".txt"); }
+
+  // One highlight run of the tool against the loopback service; the Cookie header of its request. What it
+  // said on standard error is in said.
   std::optional<std::string> run_and_see_cookie() {
     server.clear_requests();
-    EXPECT_EQ(run_cli(data_home.path(), {"-m", "highlight", "--host", server.host_port(), "--quiet", "x"}),
-              0);
+    EXPECT_EQ(wait_cli(start_cli(data_home.path(), highlight_args(), err_file())), 0);
+    said = read_file(err_file());
     EXPECT_EQ(server.request_count(), 1u);
     return server.request_count() == 0 ? std::nullopt : server.requests().front().header("Cookie");
   }
@@ -67,6 +108,7 @@ class CookiePersistenceTest : public ::testing::Test {
 
   TempDir data_home;
   LoopbackServer server;
+  std::string said;
 };
 
 TEST_F(CookiePersistenceTest, PersistentCookieIsSentByTheNextRunSessionCookieIsNot) {
@@ -83,7 +125,7 @@ TEST_F(CookiePersistenceTest, PersistentCookieIsSentByTheNextRunSessionCookieIsN
   EXPECT_EQ(run_and_see_cookie(), std::optional<std::string>("lasting=1"));  // kept on by the run between
 }
 
-TEST_F(CookiePersistenceTest, DamagedFileStartsAnEmptyStoreNotAFailedRun) {
+TEST_F(CookiePersistenceTest, DamagedFileIsSetAsideAndSaidOnce) {
   ScriptedResponse first = ScriptedResponse::ok("<em>a</em>");
   first.headers = {"Set-Cookie: lasting=1; Max-Age=3600; Path=/"};
   server.enqueue(first);
@@ -91,9 +133,97 @@ TEST_F(CookiePersistenceTest, DamagedFileStartsAnEmptyStoreNotAFailedRun) {
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
 
   std::ofstream(cookie_file(), std::ios::binary | std::ios::app) << "127.0.0.1\tFALSE\t/\tno expiry here\n";
+  const std::string damaged = read_file(cookie_file());
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
-  // The damaged file was replaced by a good one, empty of cookies.
+  EXPECT_EQ(said, "lexomir-cli: the cookie file '" + cookie_file() + "' was damaged and set aside as '" +
+                      cookie_file() + ".damaged'\n");
+  EXPECT_EQ(read_file(cookie_file() + ".damaged"), damaged);
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
+  EXPECT_EQ(said, "");
+}
+
+// Three runs at once, each given a cookie of its own by the service: all three are kept. The service answers
+// none of them before all three have asked, so that each has read the file before any writes it.
+TEST_F(CookiePersistenceTest, RunsAtOnceKeepEachOthersCookies) {
+  constexpr int kRuns = 3;
+  std::mutex mutex;
+  std::condition_variable all_asked;
+  int asked = 0;
+  server.set_handler([&](const RecordedRequest&) -> std::optional<ScriptedResponse> {
+    std::unique_lock lock(mutex);
+    const int run = ++asked;
+    all_asked.notify_all();
+    all_asked.wait_for(lock, std::chrono::seconds(30), [&] { return asked >= kRuns; });
+    ScriptedResponse response = ScriptedResponse::ok("<em>a</em>");
+    if (run <= kRuns)
+      response.headers = {"Set-Cookie: run" + std::to_string(run) + "=1; Max-Age=3600; Path=/"};
+    return response;
+  });
+  std::vector<pid_t> runs;
+  for (int run = 0; run < kRuns; ++run)
+    runs.push_back(start_cli(data_home.path(), highlight_args(), err_file(run)));
+  for (int run = 0; run < kRuns; ++run) {
+    EXPECT_EQ(wait_cli(runs[static_cast<std::size_t>(run)]), 0);
+    EXPECT_EQ(read_file(err_file(run)), "");
+  }
+  const std::optional<std::string> sent = run_and_see_cookie();
+  ASSERT_TRUE(sent.has_value());
+  for (int run = 1; run <= kRuns; ++run)
+    EXPECT_NE(sent->find("run" + std::to_string(run) + "=1"), std::string::npos) << *sent;
+}
+
+// What is at the cookie path, or the folder it lies in, is not the user's alone: the run says so once, goes
+// on without it, never hangs on it, and leaves it as it was.
+TEST_F(CookiePersistenceTest, FileNotTheUsersAloneIsSaidAndLeftAlone) {
+  const std::string planted =
+      "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t9999999999\tplanted\t1\n";
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& folder, const std::string& path)> make;
+    const char* said;
+  };
+  const auto write = [&](const std::string& path) {
+    std::ofstream(path, std::ios::binary) << planted;
+    return true;
+  };
+  const Case cases[] = {
+      {"writable by others",
+       [&](const std::string&, const std::string& path) {
+         return write(path) && chmod(path.c_str(), 0666) == 0;
+       },
+       "is writable by others"},
+      {"in a folder open to all",
+       [&](const std::string& folder, const std::string& path) {
+         return write(path) && chmod(folder.c_str(), 0777) == 0;
+       },
+       "is in a folder that others can write"},
+      {"a FIFO", [](const std::string&, const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "is not a regular file"},
+      {"a link",
+       [&](const std::string& folder, const std::string& path) {
+         return write(folder + "/elsewhere") && symlink("elsewhere", path.c_str()) == 0;
+       },
+       "is a symbolic link"},
+  };
+  ScriptedResponse response = ScriptedResponse::ok("<em>a</em>");
+  response.headers = {"Set-Cookie: lasting=1; Max-Age=3600; Path=/"};
+  server.set_default(response);
+  const std::string folder = data_home.file("Lexomir");
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(c.make(folder, cookie_file())) << c.name;
+    EXPECT_EQ(run_and_see_cookie(), std::nullopt) << c.name;
+    EXPECT_EQ(said, "lexomir-cli: the cookie file '" + cookie_file() + "' " + c.said + "; not used\n")
+        << c.name;
+    struct stat info {};
+    ASSERT_EQ(lstat(cookie_file().c_str(), &info), 0) << c.name;
+    const std::string kept = S_ISLNK(info.st_mode) ? folder + "/elsewhere" : cookie_file();
+    if (!S_ISFIFO(info.st_mode)) {
+      EXPECT_EQ(read_file(kept), planted) << c.name;
+    }
+    chmod(folder.c_str(), 0700);
+  }
 }
 
 }  // namespace
