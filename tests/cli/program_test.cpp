@@ -100,14 +100,15 @@ TEST(Program, GbkBatchOnStandardInputAsJson) {
   // Standard error is no terminal here: no progress bar, only the batch's summary.
   EXPECT_EQ(outcome.err, "lexomir-cli: 2 questions: 2 ok, 0 no results, 0 blocked, 0 failed\n");
   const std::string line_end =
-      "\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"result\":"
+      "\"method\":\"keywords\",\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"result\":"
       "\"\xE8\x82\xA1\xE7\xA5\xA8\xEF\xBC\x9Bst\xEF\xBC\x9B\","
       "\"fetched\":true,\"links\":1,\"timeouts\":0,\"status\":\"ok\",\"reason\":\"\",\"pages\":"
       "[{\"url\":\"" +
       server.url("/question/1.html") +
       "\",\"status\":\"ok\",\"keywords\":2,\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"reason\":\"\"}]}"
       "\n";
-  EXPECT_EQ(outcome.out, "{\"question\":\"\xE8\x82\xA1\"," + line_end + "{\"question\":\"st\"," + line_end);
+  EXPECT_EQ(outcome.out, "{\"index\":1,\"question\":\"\xE8\x82\xA1\"," + line_end +
+                             "{\"index\":2,\"question\":\"st\"," + line_end);
 }
 
 TEST(Program, ExitStatuses) {
