@@ -105,10 +105,15 @@ void read_json_lines(std::string_view content, const BatchOptions& options, Read
       reading.problem = damaged(line, "not an answer of lexomir-cli");
       return;
     }
-    const auto& index = object["index"];
-    const auto& question = object["question"];
-    const auto& status = object["status"];
-    const auto& method = object["method"];
+    // operator[] of a const object is no lookup: a missing key must not be read through it.
+    const auto member = [&](const char* name) {
+      const auto it = object.find(name);
+      return it == object.end() ? nlohmann::json() : *it;
+    };
+    const auto index = member("index");
+    const auto question = member("question");
+    const auto status = member("status");
+    const auto method = member("method");
     if (!index.is_number_unsigned() || !(question.is_string() || question.is_null()) || !status.is_string() ||
         !method.is_string()) {
       reading.problem = damaged(line, "a record without its index, question, status or method");
