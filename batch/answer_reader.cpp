@@ -41,20 +41,21 @@ bool is_status_word(const std::string& status) {
   return true;
 }
 
-// What both readers ask of a record, whatever its format; the sentence that says what is wrong, or nothing.
-std::optional<std::string> check_record(std::size_t index, const std::string& status,
+std::string damaged(std::size_t line, const std::string& what) {
+  return "is damaged at line " + std::to_string(line) + " (" + what + ")" + kLeaveIt;
+}
+
+// What both readers ask of the record on line, whatever its format; the sentence that says what is wrong,
+// or nothing.
+std::optional<std::string> check_record(std::size_t line, std::size_t index, const std::string& status,
                                         const std::string& method, const BatchOptions& options) {
-  if (index == 0) return "a record without its place in the input";
-  if (!is_status_word(status)) return "a record without a status";
-  if (method != "highlight" && method != "keywords") return "a record without a method";
+  if (index == 0) return damaged(line, "a record without its place in the input");
+  if (!is_status_word(status)) return damaged(line, "a record without a status");
+  if (method != "highlight" && method != "keywords") return damaged(line, "a record without a method");
   if (method != method_name(options.method)) {
     return "holds " + method + " answers; resume it with -m " + method;
   }
   return std::nullopt;
-}
-
-std::string damaged(std::size_t line, const std::string& what) {
-  return "is damaged at line " + std::to_string(line) + " (" + what + ")" + kLeaveIt;
 }
 
 // What a file that is not of the format asked for looks like, and the option that reads it.
@@ -122,8 +123,8 @@ void read_json_lines(std::string_view content, const BatchOptions& options, Read
     StoredAnswer answer;
     answer.index = index.get<std::size_t>();
     answer.status = status.get<std::string>();
-    if (auto wrong = check_record(answer.index, answer.status, method.get<std::string>(), options)) {
-      reading.problem = starts_with(*wrong, "holds") ? *wrong : damaged(line, *wrong);
+    if (auto wrong = check_record(line, answer.index, answer.status, method.get<std::string>(), options)) {
+      reading.problem = *wrong;
       return;
     }
     answer.identity = question.is_null() ? std::string(kUnreadableIdentity) : question.get<std::string>();
@@ -164,8 +165,8 @@ void read_csv(std::string_view content, const BatchOptions& options, Reading& re
     }
     const auto index = whole_number(fields[0]);
     const auto rows = whole_number(fields[7]);
-    if (auto wrong = check_record(index.value_or(0), fields[2], fields[3], options)) {
-      reading.problem = starts_with(*wrong, "holds") ? *wrong : damaged(row.line, *wrong);
+    if (auto wrong = check_record(row.line, index.value_or(0), fields[2], fields[3], options)) {
+      reading.problem = *wrong;
       return;
     }
     if (!rows) {

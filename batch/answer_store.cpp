@@ -45,9 +45,10 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     std::string problem;
     const std::optional<std::string> content =
         platform::read_regular_file(path_, kLargestFile, true, problem);
+    // Unreadable or too large to read: not read whole, so left as it is.
     if (!content && !problem.empty()) {
-      error = problem;
-      return Opened::kFailed;
+      error = problem + "; it was left as it is";
+      return Opened::kRefused;
     }
     stored_ = read_answer_file(content ? *content : std::string(), options_, problem);
     if (!stored_) {

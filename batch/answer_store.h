@@ -21,7 +21,7 @@ class AnswerStore final : public AnswerSink {
   enum class Opened {
     kOk,
     kBusy,     // another process holds the file
-    kRefused,  // --resume and a file that is not a file of answers of this kind
+    kRefused,  // --resume and a file that cannot be read whole as answers of this kind
     kFailed,   // the file could not be opened, read or mended
   };
 
