@@ -15,7 +15,8 @@ enum class AnswerKind {
 };
 
 struct Answer {
-  std::string where;  // "TEXT 2", "line 5", "titles.txt:7": where the question came from, for messages
+  std::size_t index = 0;  // 1-based place of its question among all the batch's questions
+  std::string where;      // "TEXT 2", "line 5", "titles.txt:7": where the question came from, for messages
   AnswerKind kind = AnswerKind::kAsked;
   std::string input;  // the question as read, in the terminal's encoding
   Text question;      // GBK

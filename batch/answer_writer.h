@@ -3,12 +3,15 @@
 // write, append and rewrite a file of answers the same way.
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "batch/answer.h"
 #include "batch/batch_options.h"
 
 namespace lexomir {
+
+// What stands for the question of a line that is not text: the records of such lines name no question.
+inline constexpr std::string_view kUnreadableIdentity = "\x01";
 
 class AnswerWriter {
  public:
@@ -17,25 +20,14 @@ class AnswerWriter {
   virtual std::string head() const { return {}; }
   // One answer, ending in a line break.
   virtual std::string record(const Answer& answer) const = 0;
-  // What names the answer's question in its record, for finding it again on --resume.
-  virtual std::string key(const Answer& answer) const = 0;
+  // The question as its record holds it (kUnreadableIdentity for a line that is not text), for finding the
+  // record again on --resume.
+  virtual std::string identity(const Answer& answer) const = 0;
 };
 
 std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding);
 
-// A record read back from a file of answers.
-struct StoredAnswer {
-  std::string key;
-  std::string status;
-  std::string text;  // its bytes, line break included
-};
-
-// The complete records of a jsonl or csv file, in order; complete_bytes is how much of content they and
-// the head take, so that a record cut off by a crash can be cut away.
-std::vector<StoredAnswer> read_stored_answers(OutputFormat format, const std::string& content,
-                                              std::size_t& complete_bytes);
-
-// The statuses of answers that a resumed batch does not ask again.
-bool is_final_status(const std::string& status);
+std::string_view method_name(BatchMethod method);
+std::string_view format_name(OutputFormat format);
 
 }  // namespace lexomir

@@ -1,6 +1,8 @@
 #include "batch/csv_writer.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "batch/encoding.h"
 #include "batch/fragments.h"
@@ -21,59 +23,90 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
-std::vector<std::vector<std::string>> parse_csv(const std::string& content, std::size_t& complete_bytes) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> fields;
+bool looks_like_formula(const std::string& text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
+CsvRows parse_csv(const std::string& content) {
+  CsvRows parsed;
+  CsvRow row;
   std::string field;
-  bool quoted = false;
-  complete_bytes = 0;
+  std::size_t line = 1;
+  bool field_started = false;  // a quoted cell has closed: only a comma or a line end may follow
+  auto fail = [&](const char* what) {
+    parsed.error = what;
+    parsed.error_line = line;
+    return parsed;
+  };
   for (std::size_t i = 0; i < content.size(); ++i) {
     const char c = content[i];
-    if (quoted) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < content.size() && content[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        quoted = false;
+    if (c == '"') {
+      if (field_started || !field.empty()) return fail("a quote inside a cell");
+      // A quoted cell, to its closing quote; doubled quotes stand for one.
+      for (++i;; ++i) {
+        if (i >= content.size()) {
+          parsed.tail_spans_lines = content.find('\n', row.begin) != std::string::npos;
+          return parsed;
+        }
+        if (content[i] == '\n') ++line;
+        if (content[i] != '"') {
+          field += content[i];
+        } else if (i + 1 < content.size() && content[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          break;
+        }
       }
-    } else if (c == '"') {
-      quoted = true;
+      field_started = true;
     } else if (c == ',') {
-      fields.push_back(std::move(field));
+      row.fields.push_back(std::move(field));
       field.clear();
-    } else if (c == '\n') {
-      if (!field.empty() && field.back() == '\r') field.pop_back();
-      fields.push_back(std::move(field));
+      field_started = false;
+    } else if (c == '\n' || (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')) {
+      if (c == '\r') ++i;
+      row.fields.push_back(std::move(field));
       field.clear();
-      records.push_back(std::move(fields));
-      fields.clear();
-      complete_bytes = i + 1;
+      field_started = false;
+      row.end = i + 1;
+      row.line = line;
+      parsed.rows.push_back(std::move(row));
+      row = CsvRow{};
+      row.begin = i + 1;
+      parsed.complete_bytes = i + 1;
+      ++line;
+    } else if (c == '\r' && i + 1 < content.size()) {
+      return fail("a carriage return inside a cell");
+    } else if (field_started) {
+      return fail("text after a quoted cell");
     } else {
       field += c;
     }
   }
-  return records;
+  return parsed;
 }
 
 std::string CsvWriter::head() const {
   return (encoding_ == TerminalEncoding::kUtf8 ? std::string(kUtf8Bom) : std::string()) + kHeader;
 }
 
-std::string CsvWriter::field(const Text& gbk) const {
-  return csv_field(encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk));
+std::string CsvWriter::cell(const Text& gbk) const {
+  std::string text = encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk);
+  return looks_like_formula(text) ? "'" + text : text;
 }
 
-std::string CsvWriter::key(const Answer& answer) const {
-  return encoding_ == TerminalEncoding::kGbk ? answer.question : gbk_to_utf8(answer.question);
+std::string CsvWriter::identity(const Answer& answer) const {
+  return answer.kind == AnswerKind::kUnreadable ? std::string(kUnreadableIdentity) : cell(answer.question);
 }
 
 std::string CsvWriter::record(const Answer& answer) const {
-  const std::string method = answer.method == BatchMethod::kHighlight ? "highlight" : "keywords";
+  const std::string method(method_name(answer.method));
+  const std::string index = std::to_string(answer.index);
+  const std::string question = csv_field(cell(answer.question));
+  const std::string row_count = std::to_string(std::max<std::size_t>(1, answer.words.size()));
   auto row = [&](const std::string& status, const Text& word, const std::string& count, const char* tier) {
-    return field(answer.question) + "," + status + "," + method + "," + field(word) + "," + count + "," +
-           tier + "\r\n";
+    return index + "," + question + "," + status + "," + method + "," + csv_field(cell(word)) + "," + count +
+           "," + tier + "," + row_count + "\r\n";
   };
   if (answer.kind != AnswerKind::kAsked) {
     return row(answer.kind == AnswerKind::kSkipped ? "skipped" : "unreadable", {}, "", "");

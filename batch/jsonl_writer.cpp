@@ -25,16 +25,22 @@ std::string dump(const Json& object) {
 
 }  // namespace
 
-std::string JsonLinesWriter::key(const Answer& answer) const { return gbk_to_utf8(answer.question); }
+std::string JsonLinesWriter::identity(const Answer& answer) const {
+  return answer.kind == AnswerKind::kUnreadable ? std::string(kUnreadableIdentity)
+                                                : gbk_to_utf8(answer.question);
+}
 
 std::string JsonLinesWriter::record(const Answer& answer) const {
   Json object;
+  // The place in the input first: --resume knows a record cut short by how it begins.
+  object["index"] = answer.index;
   if (answer.kind == AnswerKind::kUnreadable) {
     object["question"] = nullptr;
   } else {
     object["question"] = gbk_to_utf8(answer.question);
   }
   const RunReport& report = answer.report;
+  object["method"] = std::string(method_name(answer.method));
   object["words"] = utf8_list(answer.words);
   object["result"] = gbk_to_utf8(answer.result);
   object["fetched"] = report.page_fetched;

@@ -7,7 +7,7 @@ namespace lexomir {
 class JsonLinesWriter final : public AnswerWriter {
  public:
   std::string record(const Answer& answer) const override;
-  std::string key(const Answer& answer) const override;
+  std::string identity(const Answer& answer) const override;
 };
 
 }  // namespace lexomir

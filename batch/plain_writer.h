@@ -8,7 +8,7 @@ class PlainWriter final : public AnswerWriter {
  public:
   explicit PlainWriter(TerminalEncoding encoding) : encoding_(encoding) {}
   std::string record(const Answer& answer) const override;
-  std::string key(const Answer& answer) const override { return answer.input; }
+  std::string identity(const Answer& answer) const override { return answer.input; }
 
  private:
   TerminalEncoding encoding_;

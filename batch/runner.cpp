@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "batch/answer_reader.h"
 #include "batch/console_window.h"
 #include "batch/terminal_text.h"
 #include "segmentation/methods.h"
@@ -65,6 +66,7 @@ class Asker {
 
   Answer ask(const RawQuestion& raw, std::size_t number) {
     Answer answer;
+    answer.index = number;
     answer.where = raw.where;
     answer.input = raw.text;
     answer.method = options_.method;
@@ -145,11 +147,13 @@ class Asker {
 struct Item {
   std::size_t sequence = 0;
   RawQuestion raw;
+  std::string key;  // see answer_key
   const StoredAnswer* kept = nullptr;
 };
 
 struct Done {
   Answer answer;
+  std::string key;
   const StoredAnswer* kept = nullptr;
 };
 
@@ -174,13 +178,11 @@ class Collector {
 
  private:
   void write(const Done& done) {
-    std::string record = done.kept ? done.kept->text : settings_.writer.record(done.answer);
-    std::string key = done.kept ? done.kept->key : settings_.writer.key(done.answer);
-    if (!sink_.put({done.kept ? nullptr : &done.answer, key, record})) {
+    const std::string record = done.kept ? done.kept->text : settings_.writer.record(done.answer);
+    if (!sink_.put({done.kept ? nullptr : &done.answer, done.key, record})) {
       outcome_.output_lost = true;
       return;
     }
-    if (settings_.stored) outcome_.written.emplace_back(std::move(key), std::move(record));
     settings_.reporter.question_done();
     if (done.kept) {
       ++outcome_.tally.kept;
@@ -222,23 +224,46 @@ class Collector {
   BatchOutcome outcome_;
 };
 
-// The next question of the source with what stands for it, or nothing at the end.
-std::optional<Item> next_item(const BatchSettings& settings, QuestionSource& source,
-                              const std::unordered_map<std::string, const StoredAnswer*>& finals,
-                              std::size_t sequence) {
-  std::optional<RawQuestion> raw = source.next();
-  if (!raw) return std::nullopt;
-  Item item{sequence, std::move(*raw), nullptr};
-  if (!finals.empty()) {
-    if (const std::optional<Text> question = question_to_gbk(item.raw.text, settings.options.encoding)) {
-      Answer probe;
-      probe.question = *question;
-      const auto it = finals.find(settings.writer.key(probe));
-      if (it != finals.end()) item.kept = it->second;
+// The questions of the source in turn, each with its key and the stored answer that stands for it.
+class Items {
+ public:
+  Items(const BatchSettings& settings, QuestionSource& source) : settings_(settings), source_(source) {
+    if (!settings.stored) return;
+    // The last record of a line is its answer: an earlier one was asked again.
+    std::unordered_map<std::string, const StoredAnswer*> latest;
+    for (const StoredAnswer& stored : *settings.stored) latest[stored.key] = &stored;
+    for (const auto& [key, stored] : latest) {
+      if (is_final_status(stored->status)) finals_[key] = stored;
     }
   }
-  return item;
-}
+
+  // The next question, or nothing at the end.
+  std::optional<Item> next() {
+    std::optional<RawQuestion> raw = source_.next();
+    if (!raw) return std::nullopt;
+    Item item{sequence_++, std::move(*raw), {}, nullptr};
+    Answer probe;
+    probe.input = item.raw.text;
+    if (const std::optional<Text> question = question_to_gbk(item.raw.text, settings_.options.encoding)) {
+      probe.question = *question;
+    } else {
+      probe.kind = AnswerKind::kUnreadable;
+    }
+    const std::string identity = settings_.writer.identity(probe);
+    item.key = answer_key(identity, ++occurrences_[identity]);
+    if (const auto it = finals_.find(item.key); it != finals_.end()) item.kept = it->second;
+    return item;
+  }
+  // How many questions were read.
+  std::size_t read() const { return sequence_; }
+
+ private:
+  const BatchSettings& settings_;
+  QuestionSource& source_;
+  std::unordered_map<std::string, const StoredAnswer*> finals_;
+  std::unordered_map<std::string, std::size_t> occurrences_;
+  std::size_t sequence_ = 0;
+};
 
 }  // namespace
 
@@ -297,16 +322,10 @@ std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding e
 
 BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, AnswerSink& sink) {
   Collector collector(settings, sink);
-  std::unordered_map<std::string, const StoredAnswer*> finals;
-  if (settings.stored) {
-    for (const StoredAnswer& stored : *settings.stored) {
-      if (is_final_status(stored.status)) finals[stored.key] = &stored;
-    }
-  }
+  Items items(settings, source);
   const int jobs = settings.options.jobs;
-  std::size_t sequence = 0;
   // Read ahead by one, so that a batch that stops can say where to resume.
-  std::optional<Item> upcoming = next_item(settings, source, finals, sequence++);
+  std::optional<Item> upcoming = items.next();
 
   if (jobs == 1) {
     // One question after another on this thread, each answer out before the next question is asked.
@@ -314,9 +333,10 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
     while (upcoming && !collector.stopping()) {
       Item item = std::move(*upcoming);
       Done done;
+      done.key = std::move(item.key);
       done.kept = item.kept;
       if (!item.kept) done.answer = asker.ask(item.raw, item.sequence + 1);
-      upcoming = next_item(settings, source, finals, sequence++);
+      upcoming = items.next();
       collector.deliver(item.sequence, std::move(done));
     }
   } else {
@@ -342,6 +362,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
             queue.pop_front();
           }
           Done done;
+          done.key = std::move(item.key);
           done.answer = asker.ask(item.raw, item.sequence + 1);
           std::lock_guard lock(mutex);
           finished.emplace(item.sequence, std::move(done));
@@ -356,13 +377,13 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
              handed_out < collector.next() + 2 * static_cast<std::size_t>(jobs)) {
         Item item = std::move(*upcoming);
         if (item.kept) {
-          finished.emplace(item.sequence, Done{{}, item.kept});
+          finished.emplace(item.sequence, Done{{}, std::move(item.key), item.kept});
         } else {
           queue.push_back(std::move(item));
         }
         ++handed_out;
         lock.unlock();
-        upcoming = next_item(settings, source, finals, sequence++);
+        upcoming = items.next();
         lock.lock();
         changed.notify_all();
       }
@@ -390,7 +411,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
     const std::size_t resume_at = collector.next();
     if (upcoming && upcoming->sequence == resume_at) {
       outcome.stopped += ", and resume from " + upcoming->raw.where;
-    } else if (upcoming || resume_at < sequence - 1) {
+    } else if (upcoming || resume_at < items.read()) {
       outcome.stopped += ", and resume from question " + std::to_string(resume_at + 1);
     }
   }

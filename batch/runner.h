@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/answer_reader.h"
 #include "batch/answer_writer.h"
 #include "batch/batch_options.h"
 #include "batch/proxy_pool.h"
@@ -34,7 +35,7 @@ struct Tally {
 // One answer on its way out.
 struct AnswerOut {
   const Answer* answer = nullptr;  // none when an earlier run's record stands for the question (--resume)
-  const std::string& key;          // what names its question in the output file
+  const std::string& key;          // what matches it to its input line: see answer_key
   const std::string& record;       // its bytes in the output format
 };
 
@@ -62,7 +63,7 @@ struct BatchSettings {
   BatchReporter& reporter;
   ProxyPool& proxies;
   const AnswerWriter& writer;
-  // --resume: questions (by writer key) answered for good in the output file already.
+  // --resume: the records of the output file; the lines they answered for good are not asked again.
   const std::vector<StoredAnswer>* stored = nullptr;
 };
 
@@ -70,8 +71,6 @@ struct BatchOutcome {
   Tally tally;
   bool output_lost = false;
   std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
-  // With --resume: every answer written, in input order, by writer key and record, for rewriting the file.
-  std::vector<std::pair<std::string, std::string>> written;
 };
 
 // Hands each answer to sink as soon as it and every answer before it are there.

@@ -3,16 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sstream>
-#include <unordered_map>
 
+#include "batch/answer_store.h"
 #include "batch/answer_writer.h"
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
@@ -87,70 +84,6 @@ class StreamSink final : public AnswerSink {
   std::ostream& out_;
 };
 
-// A file of answers being resumed: what it already holds, and the file mended so that a record cut off by
-// a crash is gone before anything is appended.
-struct ResumedFile {
-  std::vector<StoredAnswer> answers;
-  bool fresh = true;  // no answers yet: the file begins with the format's head
-};
-
-std::optional<ResumedFile> open_for_resume(const CliOptions& options, std::string& error) {
-  ResumedFile resumed;
-  std::ifstream in(options.output, std::ios::binary);
-  if (!in) return resumed;  // nothing to resume from yet
-  std::stringstream content;
-  content << in.rdbuf();
-  const std::string text = content.str();
-  std::size_t complete = 0;
-  resumed.answers = read_stored_answers(options.format, text, complete);
-  resumed.fresh = complete == 0;
-  if (complete < text.size()) {
-    std::error_code failed;
-    std::filesystem::resize_file(options.output, complete, failed);
-    if (failed) {
-      error = "cannot mend '" + options.output + "': " + failed.message();
-      return std::nullopt;
-    }
-  }
-  return resumed;
-}
-
-// After a resumed batch: one answer per question, in input order, the latest for each; answers of questions
-// this batch did not name stay, after them. Written beside the file and renamed into place, so that a crash
-// here leaves the file as it was.
-bool rewrite_in_order(const CliOptions& options, const AnswerWriter& writer, const ResumedFile& resumed,
-                      const BatchOutcome& outcome, std::string& error) {
-  std::unordered_map<std::string, std::string> latest;
-  for (const StoredAnswer& stored : resumed.answers) latest[stored.key] = stored.text;
-  for (const auto& [key, record] : outcome.written) latest[key] = record;
-  std::string text = writer.head();
-  std::unordered_map<std::string, bool> done;
-  for (const auto& [key, record] : outcome.written) {
-    text += latest[key];
-    done[key] = true;
-  }
-  for (const StoredAnswer& stored : resumed.answers) {
-    if (done[stored.key]) continue;
-    text += latest[stored.key];
-    done[stored.key] = true;
-  }
-  const std::string partial = options.output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write '" + partial + "'" + system_error();
-      return false;
-    }
-  }
-  if (std::rename(partial.c_str(), options.output.c_str()) != 0) {
-    error = "cannot replace '" + options.output + "'" + system_error();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
@@ -183,26 +116,31 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
 
   const std::unique_ptr<AnswerWriter> writer = make_answer_writer(options.format, options.encoding);
-  std::optional<ResumedFile> resumed;
-  std::ofstream file;
-  std::ostream* sink = &out;
+  std::optional<AnswerStore> store;
+  StreamSink stream(out);
+  AnswerSink* answers = &stream;
   if (!options.output.empty()) {
-    if (options.resume) {
-      resumed = open_for_resume(options, error);
-      if (!resumed) return failure(err, error);
+    store.emplace(options.output, options, *writer, options.resume);
+    switch (store->open(error)) {
+      case AnswerStore::Opened::kOk:
+        break;
+      case AnswerStore::Opened::kBusy:
+      case AnswerStore::Opened::kRefused:
+        err << kProgram << error << '\n';
+        return kExitUsage;
+      case AnswerStore::Opened::kFailed:
+        return failure(err, error);
     }
-    file.open(options.output, std::ios::binary | (options.resume ? std::ios::app : std::ios::trunc));
-    if (!file) return failure(err, "cannot write '" + options.output + "'" + system_error());
-    sink = &file;
+    answers = &*store;
+  } else {
+    out << writer->head() << std::flush;
   }
-  if (!resumed || resumed->fresh) *sink << writer->head() << std::flush;
 
   ProxyPool pool(*proxies);
   ProgressBar progress(err, err_is_terminal && !options.quiet, source.total());
   TerminalReporter reporter(err, progress, options.quiet);
-  StreamSink answers(*sink);
-  const BatchSettings settings{options, reporter, pool, *writer, resumed ? &resumed->answers : nullptr};
-  BatchOutcome outcome = run_batch(settings, source, answers);
+  const BatchSettings settings{options, reporter, pool, *writer, store ? store->stored() : nullptr};
+  BatchOutcome outcome = run_batch(settings, source, *answers);
   progress.finish();
 
   if (outcome.output_lost) {
@@ -211,10 +149,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
                  (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
                  system_error());
   }
-  if (resumed) {
-    file.close();
-    if (!rewrite_in_order(options, *writer, *resumed, outcome, error)) return failure(err, error);
-  }
+  if (store && !store->finish(error)) return failure(err, error);
   if (!options.quiet) {
     if (!outcome.stopped.empty()) err << kProgram << outcome.stopped << '\n';
     if (outcome.tally.asked() + outcome.tally.kept + outcome.tally.unreadable + outcome.tally.skipped > 1) {

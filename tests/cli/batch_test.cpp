@@ -121,10 +121,11 @@ TEST_F(BatchTest, CsvAndJsonLinesReadBackByPython) {
       "print(\"|\".join(\"/\".join(r) for r in rows))' " +
       file("out.csv") + " > " + file("csv.txt");
   ASSERT_EQ(std::system(read_csv.c_str()), 0);
-  EXPECT_EQ(slurp(file("csv.txt")),
-            "question/status/method/word/count/tier|"
-            "\xE4\xB8\xAD/ok/highlight/\xE4\xB8\xAD/2/whole|\xE4\xB8\xAD/ok/highlight/a,\"b\"/1/expansion|"
-            "x/no_results/highlight///\n");
+  EXPECT_EQ(
+      slurp(file("csv.txt")),
+      "index/question/status/method/word/count/tier/rows|"
+      "1/\xE4\xB8\xAD/ok/highlight/\xE4\xB8\xAD/2/whole/2|1/\xE4\xB8\xAD/ok/highlight/a,\"b\"/1/expansion/2|"
+      "2/x/no_results/highlight////1\n");
 
   const Outcome jsonl = run({"-m", "highlight", "--json", "-o", file("out.jsonl"), "\xE4\xB8\xAD", "x"});
   EXPECT_EQ(jsonl.status, kExitOk) << jsonl.err;
@@ -301,7 +302,8 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_EQ(lines_of(slurp(out)).size(), 3u);
-  std::ofstream(out, std::ios::app) << "{\"question\":\"d\",\"wor";  // as if the kill had cut a record
+  std::ofstream(out, std::ios::app)
+      << "{\"index\":4,\"question\":\"d\",\"wor";  // as if the kill had cut a record
 
   hold = false;
   server.clear_requests();

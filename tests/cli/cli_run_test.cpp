@@ -86,7 +86,8 @@ TEST_F(CliRunTest, KeywordsAsJson) {
   const Outcome outcome = run({"--json", "\xE8\x82\xA1"});  // 股
   EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(outcome.out,
-            "{\"question\":\"\xE8\x82\xA1\",\"words\":[\"a\",\"\\\"b\\\"\",\"a\\\\c\"],"
+            "{\"index\":1,\"question\":\"\xE8\x82\xA1\",\"method\":\"keywords\",\"words\":[\"a\","
+            "\"\\\"b\\\"\",\"a\\\\c\"],"
             "\"result\":\"a\xEF\xBC\x9B\\\"b\\\"\xEF\xBC\x9B"
             "a\\\\c\xEF\xBC\x9B\","
             "\"fetched\":true,\"links\":2,\"timeouts\":0,\"status\":\"ok\",\"reason\":\"\","
@@ -102,7 +103,8 @@ TEST_F(CliRunTest, JsonStaysUtf8WithGbkEncoding) {
   server.route_prefix(kSearchPrefix, ScriptedResponse::ok("<em>\xD0\xD5</em>"));
   const Outcome outcome = run({"--json", "-m", "highlight", "--encoding", "gbk", "\xD0\xD5"});
   EXPECT_EQ(outcome.out,
-            "{\"question\":\"\xE5\xA7\x93\",\"words\":[\"\xE5\xA7\x93\"],\"result\":"
+            "{\"index\":1,\"question\":\"\xE5\xA7\x93\",\"method\":\"highlight\",\"words\":[\"\xE5\xA7\x93\"]"
+            ",\"result\":"
             "\"\xE5\xA7\x93\xEF\xBC\x9B\",\"fetched\":true,\"links\":0,\"timeouts\":0,\"status\":\"ok\","
             "\"reason\":\"\",\"fragments\":[{\"text\":\"\xE5\xA7\x93\",\"count\":1,\"first\":1,"
             "\"tier\":\"whole\"}],\"coverage\":0.0}\n");

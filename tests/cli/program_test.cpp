@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "lexomir/version.h"
+#include "tests/cli/run_program.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
@@ -25,52 +26,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-struct ProgramOutcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// out_path: where standard output goes instead of a file of the folder (such as /dev/full).
-ProgramOutcome run_program(const std::vector<std::string>& args, const std::string& input = "",
-                           const std::string& out_path = "") {
-  TempDir folder;
-  const std::string in_path = folder.file("in");
-  std::ofstream(in_path, std::ios::binary) << input;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  const std::string out_file = out_path.empty() ? folder.file("out") : out_path;
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, folder.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  ProgramOutcome outcome;
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, LEXOMIR_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return outcome;
-  int wait_status = 0;
-  if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
-    outcome.status = WEXITSTATUS(wait_status);
-  if (out_path.empty()) outcome.out = read_file(folder.file("out"));
-  outcome.err = read_file(folder.file("err"));
-  return outcome;
-}
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 
@@ -100,14 +55,15 @@ TEST(Program, GbkBatchOnStandardInputAsJson) {
   // Standard error is no terminal here: no progress bar, only the batch's summary.
   EXPECT_EQ(outcome.err, "lexomir-cli: 2 questions: 2 ok, 0 no results, 0 blocked, 0 failed\n");
   const std::string line_end =
-      "\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"result\":"
+      "\"method\":\"keywords\",\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"result\":"
       "\"\xE8\x82\xA1\xE7\xA5\xA8\xEF\xBC\x9Bst\xEF\xBC\x9B\","
       "\"fetched\":true,\"links\":1,\"timeouts\":0,\"status\":\"ok\",\"reason\":\"\",\"pages\":"
       "[{\"url\":\"" +
       server.url("/question/1.html") +
       "\",\"status\":\"ok\",\"keywords\":2,\"words\":[\"\xE8\x82\xA1\xE7\xA5\xA8\",\"st\"],\"reason\":\"\"}]}"
       "\n";
-  EXPECT_EQ(outcome.out, "{\"question\":\"\xE8\x82\xA1\"," + line_end + "{\"question\":\"st\"," + line_end);
+  EXPECT_EQ(outcome.out, "{\"index\":1,\"question\":\"\xE8\x82\xA1\"," + line_end +
+                             "{\"index\":2,\"question\":\"st\"," + line_end);
 }
 
 TEST(Program, ExitStatuses) {

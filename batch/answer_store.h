@@ -1,0 +1,53 @@
+#pragma once
+// The file of answers behind -o, one owner for the run: locked so that no second process writes it, read
+// back whole on --resume (a file it cannot read as its own is refused and left as it is), each new record
+// appended whole as it comes, and at the end of a resumed run rewritten in input order, one record per
+// input line, through a file created beside it and renamed over it.
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/answer_reader.h"
+#include "batch/answer_writer.h"
+#include "batch/runner.h"
+#include "platform/files/files.h"
+
+namespace lexomir {
+
+class AnswerStore final : public AnswerSink {
+ public:
+  enum class Opened {
+    kOk,
+    kBusy,     // another process holds the file
+    kRefused,  // --resume and a file that cannot be read whole as answers of this kind
+    kFailed,   // the file could not be opened, read or mended
+  };
+
+  AnswerStore(std::string path, const BatchOptions& options, const AnswerWriter& writer, bool resume)
+      : path_(std::move(path)), options_(options), writer_(writer), resume_(resume) {}
+
+  // Takes the file for the run; error says why not.
+  Opened open(std::string& error);
+  // With --resume, the records the file held.
+  const std::vector<StoredAnswer>* stored() const { return stored_ ? &stored_->answers : nullptr; }
+
+  bool put(const AnswerOut& out) override;
+
+  // With --resume: the answers in input order, the latest of each line, then those of lines this run did
+  // not name. False, with error, when the file could not be replaced; it then keeps every record appended.
+  bool finish(std::string& error);
+
+ private:
+  std::string path_;
+  const BatchOptions& options_;
+  const AnswerWriter& writer_;
+  bool resume_;
+  std::unique_ptr<platform::FileLock> lock_;
+  std::ofstream file_;
+  std::optional<StoredFile> stored_;
+  std::vector<std::pair<std::string, std::string>> written_;  // by key, in input order
+};
+
+}  // namespace lexomir
