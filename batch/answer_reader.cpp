@@ -63,15 +63,24 @@ std::string foreign(std::string_view content, const BatchOptions& options) {
   const bool bom = starts_with(content, kUtf8Bom);
   const std::string_view text = bom ? content.substr(kUtf8Bom.size()) : content;
   std::string_view header = CsvWriter::kHeader;
-  header.remove_suffix(2);  // its line end
-  if (starts_with(text, header)) {
+  std::string_view cut_header = CsvWriter::kCutHeader;
+  header.remove_suffix(2);  // their line ends
+  cut_header.remove_suffix(2);
+  const bool cut = starts_with(text, cut_header);
+  if (cut || starts_with(text, header)) {
     const std::string encoding = bom ? "utf-8" : "gbk";
     std::string advice;
     if (options.format != OutputFormat::kCsv) advice += " --format csv";
     if (encoding != (options.encoding == TerminalEncoding::kGbk ? "gbk" : "utf-8")) {
       advice += " --encoding " + encoding;
     }
-    return std::string("holds CSV answers in ") + (bom ? "UTF-8" : "GBK") + "; resume it with" + advice;
+    if (cut && !options.cut) advice += " --cut";
+    std::string said =
+        std::string(cut ? "holds CSV cuts (a row per fragment) in " : "holds CSV answers in ") +
+        (bom ? "UTF-8" : "GBK");
+    if (!advice.empty()) said += "; resume it with" + advice;
+    if (!cut && options.cut) said += advice.empty() ? "; resume it without --cut" : " and without --cut";
+    return said;
   }
   if (starts_with(text, kHeaderWithoutIndex)) {
     return std::string("holds CSV answers without the index and rows columns that --resume needs") + kLeaveIt;
@@ -136,7 +145,7 @@ void read_json_lines(std::string_view content, const BatchOptions& options, Read
 }
 
 void read_csv(std::string_view content, const BatchOptions& options, Reading& reading) {
-  const std::string head = CsvWriter(options.encoding).head();
+  const std::string head = CsvWriter(options.encoding, options.cut).head();
   if (content.size() < head.size() && starts_with(head, content)) return;  // the head itself cut short
   if (!starts_with(content, head)) {
     reading.problem = foreign(content, options);

@@ -6,16 +6,16 @@
 
 namespace lexomir {
 
-std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding) {
+std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding, bool cut) {
   switch (format) {
     case OutputFormat::kJsonLines:
       return std::make_unique<JsonLinesWriter>();
     case OutputFormat::kCsv:
-      return std::make_unique<CsvWriter>(encoding);
+      return std::make_unique<CsvWriter>(encoding, cut);
     case OutputFormat::kPlain:
       break;
   }
-  return std::make_unique<PlainWriter>(encoding);
+  return std::make_unique<PlainWriter>(encoding, cut);
 }
 
 std::string_view method_name(BatchMethod method) {

@@ -25,7 +25,8 @@ class AnswerWriter {
   virtual std::string identity(const Answer& answer) const = 0;
 };
 
-std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding);
+std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding,
+                                                 bool cut = false);
 
 std::string_view method_name(BatchMethod method);
 std::string_view format_name(OutputFormat format);

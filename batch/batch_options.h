@@ -24,6 +24,10 @@ struct BatchOptions {
   std::string host = kDefaultSearchHost;
   TerminalEncoding encoding = TerminalEncoding::kUtf8;
   OutputFormat format = OutputFormat::kPlain;
+  // --cut: every fragment the search page highlighted, with its tier and count, beside the result (plain) or
+  // instead of its words (csv). The result keeps the rule that hides a part once the whole is in it; this is
+  // how the engine really cut the question.
+  bool cut = false;
   int jobs = 1;
   std::optional<double> delay_seconds;  // kDefaultBatchDelaySeconds for batches when not given
   int retries = 0;

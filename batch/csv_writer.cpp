@@ -87,7 +87,8 @@ CsvRows parse_csv(const std::string& content) {
 }
 
 std::string CsvWriter::head() const {
-  return (encoding_ == TerminalEncoding::kUtf8 ? std::string(kUtf8Bom) : std::string()) + kHeader;
+  return (encoding_ == TerminalEncoding::kUtf8 ? std::string(kUtf8Bom) : std::string()) +
+         (cut_ ? kCutHeader : kHeader);
 }
 
 std::string CsvWriter::cell(const Text& gbk) const {
@@ -103,7 +104,12 @@ std::string CsvWriter::record(const Answer& answer) const {
   const std::string method(method_name(answer.method));
   const std::string index = std::to_string(answer.index);
   const std::string question = csv_field(cell(answer.question));
-  const std::string row_count = std::to_string(std::max<std::size_t>(1, answer.words.size()));
+  const bool fragments =
+      cut_ && answer.method == BatchMethod::kHighlight && answer.kind == AnswerKind::kAsked;
+  const FragmentPicture picture =
+      fragments ? picture_fragments(answer.question, answer.report.fragment_list) : FragmentPicture{};
+  const std::size_t rows_in_answer = fragments ? picture.fragments.size() : answer.words.size();
+  const std::string row_count = std::to_string(std::max<std::size_t>(1, rows_in_answer));
   auto row = [&](const std::string& status, const Text& word, const std::string& count, const char* tier) {
     return index + "," + question + "," + status + "," + method + "," + csv_field(cell(word)) + "," + count +
            "," + tier + "," + row_count + "\r\n";
@@ -112,7 +118,14 @@ std::string CsvWriter::record(const Answer& answer) const {
     return row(answer.kind == AnswerKind::kSkipped ? "skipped" : "unreadable", {}, "", "");
   }
   const std::string status(verdict_name(answer.report.verdict));
-  if (answer.words.empty()) return row(status, {}, "", "");
+  if (rows_in_answer == 0) return row(status, {}, "", "");
+  if (fragments) {
+    std::string rows;
+    for (const Fragment& fragment : picture.fragments) {
+      rows += row(status, fragment.text, std::to_string(fragment.count), tier_name(fragment.tier));
+    }
+    return rows;
+  }
 
   // How often each word was met: times highlighted, or question pages that named it.
   std::map<Text, std::pair<int, const char*>> seen;

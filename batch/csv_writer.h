@@ -9,12 +9,14 @@ namespace lexomir {
 // has, so that --resume can tell an answer cut short from a whole one.
 class CsvWriter final : public AnswerWriter {
  public:
-  explicit CsvWriter(TerminalEncoding encoding) : encoding_(encoding) {}
+  // cut: one row per highlighted fragment (its tier and count) instead of one per word of the result.
+  explicit CsvWriter(TerminalEncoding encoding, bool cut = false) : encoding_(encoding), cut_(cut) {}
   std::string head() const override;
   std::string record(const Answer& answer) const override;
   std::string identity(const Answer& answer) const override;
 
   static constexpr char kHeader[] = "index,question,status,method,word,count,tier,rows\r\n";
+  static constexpr char kCutHeader[] = "index,question,status,method,fragment,count,tier,rows\r\n";
   static constexpr std::size_t kColumns = 8;
 
   // The question or word as its cell holds it, before quoting: in the file's encoding, and with an
@@ -23,6 +25,7 @@ class CsvWriter final : public AnswerWriter {
 
  private:
   TerminalEncoding encoding_;
+  bool cut_;
 };
 
 // RFC 4180: a field holding a comma, a quote or a line break goes in quotes, its quotes doubled.

@@ -6,12 +6,15 @@ namespace lexomir {
 // Today's line: the result text, every word followed by "；", control characters made visible.
 class PlainWriter final : public AnswerWriter {
  public:
-  explicit PlainWriter(TerminalEncoding encoding) : encoding_(encoding) {}
+  // cut: the line goes on, after a tab, with every highlighted fragment as "北京(part×2)；", so that it still
+  // pastes into a spreadsheet as one row of two cells.
+  explicit PlainWriter(TerminalEncoding encoding, bool cut = false) : encoding_(encoding), cut_(cut) {}
   std::string record(const Answer& answer) const override;
   std::string identity(const Answer& answer) const override { return answer.input; }
 
  private:
   TerminalEncoding encoding_;
+  bool cut_;
 };
 
 }  // namespace lexomir

@@ -115,7 +115,8 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     }
   }
 
-  const std::unique_ptr<AnswerWriter> writer = make_answer_writer(options.format, options.encoding);
+  const std::unique_ptr<AnswerWriter> writer =
+      make_answer_writer(options.format, options.encoding, options.cut);
   std::optional<AnswerStore> store;
   StreamSink stream(out);
   AnswerSink* answers = &stream;

@@ -30,6 +30,9 @@ const char kUsage[] =
     "                            csv: index,question,status,method,word,count,tier,rows with a header\n"
     "                            row; a cell that starts with = + - @ gets an apostrophe in front\n"
     "      --json                the same as --format jsonl\n"
+    "      --cut                 with -m highlight: how the search engine cut each question, every\n"
+    "                            highlighted fragment with its tier (whole, part, expansion) and count;\n"
+    "                            plain adds it after a tab, csv writes a row per fragment\n"
     "  -o, --output FILE         write there instead of standard output; FILE is locked while the batch\n"
     "                            runs\n"
     "      --resume              with -o and jsonl or csv: ask only the lines FILE has no ok, no_results\n"
@@ -81,6 +84,7 @@ enum LongOnly {
   kPageTimeout,
   kMaxPageSize,
   kVersion,
+  kCut,
 };
 
 const option kLongOptions[] = {
@@ -94,6 +98,7 @@ const option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
     {"json", optional_argument, nullptr, kJson},
     {"resume", no_argument, nullptr, kResume},
+    {"cut", no_argument, nullptr, kCut},
     {"jobs", required_argument, nullptr, 'j'},
     {"delay", required_argument, nullptr, kDelay},
     {"retry", required_argument, nullptr, kRetry},
@@ -210,6 +215,9 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
     case kResume:
       options.resume = true;
       break;
+    case kCut:
+      options.cut = true;
+      break;
     case 'j':
       if (const auto jobs = whole_number(value, 1, kMaxJobs)) {
         options.jobs = *jobs;
@@ -308,7 +316,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     }
   }
   for (int i = optind; i < argc; ++i) parsed.options.texts.emplace_back(argv[static_cast<std::size_t>(i)]);
-  if (parsed.options.resume && parsed.options.output.empty()) {
+  if (parsed.options.cut && parsed.options.method != BatchMethod::kHighlight) {
+    parsed.error = "--cut shows what the search page highlighted: give -m highlight with it";
+  } else if (parsed.options.resume && parsed.options.output.empty()) {
     parsed.error = "--resume needs -o FILE";
   } else if (parsed.options.resume && parsed.options.format == OutputFormat::kPlain) {
     parsed.error = "--resume needs --format jsonl or csv, whose answers name their questions";

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace lexomir::testing {
 namespace {
@@ -218,6 +219,69 @@ TEST_F(CliRunTest, ProxyOptionIsTheProxyBox) {
   EXPECT_THAT(outcome.out, HasSubstr("\"status\":\"proxy_failed\""));
   EXPECT_THAT(outcome.err,
               HasSubstr("TEXT 1: proxy_failed: the proxy " + proxy + " failed for all 1 question pages"));
+}
+
+}  // namespace
+}  // namespace lexomir::testing
+
+namespace lexomir::testing {
+namespace {
+
+// 北京大学 highlighted whole, then in parts, and 北大 besides: the result keeps only the whole, the cut shows
+// all of them.
+constexpr char kCutPage[] =
+    "<em>\xB1\xB1\xBE\xA9\xB4\xF3\xD1\xA7</em><em>\xB1\xB1\xBE\xA9</em><em>\xB4\xF3\xD1\xA7</em>"
+    "<em>\xB1\xB1\xBE\xA9</em><em>\xB1\xB1\xB4\xF3</em>";
+
+TEST_F(CliRunTest, TheCutShowsEveryFragmentBesideTheResult) {
+  server.route_prefix(kSearchPrefix, ScriptedResponse::ok(kCutPage));
+  const Outcome plain = run({"-m", "highlight", "--cut", "北京大学"});
+  EXPECT_EQ(plain.status, kExitOk) << plain.err;
+  EXPECT_EQ(plain.out,
+            "北京大学；北大；\t北京大学(whole×1)；北京(part×2)；大学(part×1)；北大(expansion×1)；\n");
+  // Without --cut the line is the result alone, as always.
+  EXPECT_EQ(run({"-m", "highlight", "北京大学"}).out, "北京大学；北大；\n");
+
+  const Outcome csv = run({"-m", "highlight", "--cut", "--format", "csv", "北京大学"});
+  EXPECT_EQ(csv.out,
+            "\xEF\xBB\xBF"
+            "index,question,status,method,fragment,count,tier,rows\r\n"
+            "1,北京大学,ok,highlight,北京大学,1,whole,4\r\n"
+            "1,北京大学,ok,highlight,北京,2,part,4\r\n"
+            "1,北京大学,ok,highlight,大学,1,part,4\r\n"
+            "1,北京大学,ok,highlight,北大,1,expansion,4\r\n");
+}
+
+TEST_F(CliRunTest, TheCutIsTheHighlightMethods) {
+  const Outcome outcome = run({"--cut", "北京大学"});
+  EXPECT_EQ(outcome.status, kExitUsage);
+  EXPECT_THAT(outcome.err, HasSubstr("--cut shows what the search page highlighted"));
+}
+
+}  // namespace
+}  // namespace lexomir::testing
+
+namespace lexomir::testing {
+namespace {
+
+TEST_F(CliRunTest, ACutAndAnAnswerFileAreNotResumedAsEachOther) {
+  server.route_prefix(kSearchPrefix, ScriptedResponse::ok(kCutPage));
+  TempDir folder;
+  const std::string cuts = folder.file("cuts.csv");
+  const std::string answers = folder.file("answers.csv");
+  ASSERT_EQ(run({"-m", "highlight", "--cut", "--format", "csv", "-o", cuts, "北京大学"}).status, kExitOk);
+  ASSERT_EQ(run({"-m", "highlight", "--format", "csv", "-o", answers, "北京大学"}).status, kExitOk);
+
+  const Outcome without_cut = run({"-m", "highlight", "--format", "csv", "-o", cuts, "--resume", "北京大学"});
+  EXPECT_EQ(without_cut.status, kExitUsage);
+  EXPECT_THAT(without_cut.err,
+              HasSubstr("holds CSV cuts (a row per fragment) in UTF-8; resume it with --cut"));
+  const Outcome with_cut =
+      run({"-m", "highlight", "--cut", "--format", "csv", "-o", answers, "--resume", "北京大学"});
+  EXPECT_EQ(with_cut.status, kExitUsage);
+  EXPECT_THAT(with_cut.err, HasSubstr("holds CSV answers in UTF-8; resume it without --cut"));
+  EXPECT_EQ(run({"-m", "highlight", "--cut", "--format", "csv", "-o", cuts, "--resume", "北京大学"}).status,
+            kExitOk);
 }
 
 }  // namespace
