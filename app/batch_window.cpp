@@ -113,7 +113,9 @@ void BatchWindow::build_controls() {
   jobs_ = named(new QSpinBox(this), "batchJobs");
   jobs_->setRange(1, kMaxJobs);
   jobs_->setValue(BatchOptions{}.jobs);
-  settings_row->addWidget(new QLabel(QStringLiteral("分词方式："), this));
+  auto* method_label = new QLabel(QStringLiteral("分词方式(&M)："), this);
+  method_label->setBuddy(method_);
+  settings_row->addWidget(method_label);
   settings_row->addWidget(method_);
   settings_row->addWidget(new QLabel(QStringLiteral("代理："), this));
   settings_row->addWidget(proxies_, 1);
@@ -130,9 +132,9 @@ void BatchWindow::build_controls() {
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setWordWrap(false);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setColumnWidth(BatchModel::kTitle, 220);
+  table_->setColumnWidth(BatchModel::kTitle, 200);
   table_->setColumnWidth(BatchModel::kResult, 220);
-  table_->setColumnWidth(BatchModel::kCut, 300);
+  table_->setColumnWidth(BatchModel::kCut, 380);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   layout->addWidget(table_, 1);
 
@@ -196,7 +198,7 @@ void BatchWindow::build_controls() {
   auto* paste_keys = new QShortcut(QKeySequence::Paste, table_);
   paste_keys->setContext(Qt::WidgetShortcut);
   connect(paste_keys, &QShortcut::activated, this, [this] { paste_titles(); });
-  resize(1000, 620);
+  resize(980, 600);
 }
 
 void BatchWindow::showEvent(QShowEvent* event) {

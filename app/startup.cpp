@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/batch_window.h"
 #include "app/captions.h"
@@ -116,7 +118,16 @@ int run_program(const StartupConfig& config) {
     if (!batch) {
       batch = new BatchWindow({config.service.host, config.folders.engine_dir});
       batch->setAttribute(Qt::WA_DeleteOnClose);
-      batch->move(window.pos() + QPoint(40, 40));
+      // Centred where the main window is, as much of it on the screen as fits.
+      if (const QScreen* screen = window.screen()) {
+        const QRect free = screen->availableGeometry();
+        batch->resize(batch->size().boundedTo(free.size()));
+        QRect placed(QPoint(), batch->size());
+        placed.moveCenter(window.frameGeometry().center());
+        batch->move(
+            std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() - placed.width())),
+            std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() - placed.height())));
+      }
     }
     batch->show();
     batch->raise();
