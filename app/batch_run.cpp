@@ -111,18 +111,28 @@ class WindowSink final : public AnswerSink {
 
 void run(const std::shared_ptr<Shared>& shared, const BatchRunSettings& settings,
          const std::vector<std::size_t>& rows, const std::vector<std::string>& titles) {
-  std::unique_ptr<std::FILE, FileCloser> journal;
-  if (!settings.journal_path.empty()) journal.reset(std::fopen(settings.journal_path.c_str(), "ab"));
   WindowReporter reporter(shared, rows);
-  if (!settings.journal_path.empty() && !journal) {
-    reporter.message("the kept batch could not be opened; answers are only in the window");
+  std::unique_ptr<std::FILE, FileCloser> journal;
+  std::string error;
+  bool prepared = true;
+  {
+    // A run let go meanwhile must not write over the kept batch of the run that replaced it.
+    std::lock_guard lock(handover_mutex());
+    if (shared->let_go) return;
+    if (settings.prepare) prepared = settings.prepare(error);
+  }
+  if (!prepared) {
+    reporter.message("the kept batch could not be written (" + error +
+                     "); answers are only in the window, and cannot be gone on with after it closes");
+  } else if (!settings.journal_path.empty()) {
+    journal.reset(std::fopen(settings.journal_path.c_str(), "ab"));
+    if (!journal) reporter.message("the kept batch could not be opened; answers are only in the window");
   }
   WindowSink sink(shared, rows, journal.get(), reporter);
   ProxyPool proxies(settings.proxies);
   const JsonLinesWriter writer;
   BatchSettings batch{settings.options, reporter, proxies, writer, nullptr, &shared->stop};
   std::istringstream no_input;
-  std::string error;
   QuestionSource source({}, titles, no_input, error);
   const BatchOutcome outcome = run_batch(batch, source, sink);
   platform::save_cookie_file(platform::default_cookie_file());

@@ -27,6 +27,9 @@ struct BatchRunSettings {
   BatchOptions options;
   std::vector<Text> proxies;  // GBK; none means a direct connection
   std::string journal_path;   // where each answer's record is appended; empty for none
+  // Run on the run's thread before the first question, so that the window never waits on the disk: it
+  // writes the kept batch that the answers are appended to. False (error says why): nothing is appended.
+  std::function<bool(std::string& error)> prepare;
 };
 
 class BatchRun {

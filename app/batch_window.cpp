@@ -142,6 +142,9 @@ void BatchWindow::build_controls() {
   progress_ = named(new QProgressBar(this), "batchProgress");
   progress_->setTextVisible(false);
   progress_text_ = named(new QLabel(this), "batchProgressText");
+  // Wide enough for its longest text, so that a new count never changes the window's layout.
+  progress_text_->setMinimumWidth(progress_text_->fontMetrics().horizontalAdvance(
+      QStringLiteral("已完成 00000 / 00000 · 每分钟 000.0 个 · 剩余约 00:00:00")));
   progress_row->addWidget(progress_, 1);
   progress_row->addWidget(progress_text_);
   layout->addLayout(progress_row);
@@ -328,13 +331,10 @@ bool BatchWindow::start() {
   // A run that was paused or stopped may still be finishing its last title: it is let go before the
   // kept batch is rewritten, so it can no longer add to it.
   run_.reset();
-  std::string error;
   BatchRunSettings settings = run_settings();
-  if (!keep_.write(model_.rows(), error)) {
-    settings.journal_path.clear();
-    say(QStringLiteral("无法在数据文件夹里保存这批标题（%1）；关闭窗口后将不能继续。")
-            .arg(QString::fromStdString(error)));
-  }
+  settings.prepare = [keep = keep_, rows = model_.rows()](std::string& error) {
+    return keep.write(rows, error);
+  };
   std::vector<std::string> titles;
   for (const std::size_t row : rows) titles.push_back(model_.rows()[row].title);
   model_.settle_unanswered(RowState::kWaiting);
@@ -343,7 +343,9 @@ bool BatchWindow::start() {
   events.answered = [this](std::size_t row, Answer answer) { on_answered(row, std::move(answer)); };
   events.message = [this](const std::string& line) {
     // The table tells each title's failure; only what concerns the whole batch is worth a line here.
-    if (line.find("proxy") != std::string::npos || line.find("kept batch") != std::string::npos) {
+    if (line.find("kept batch") != std::string::npos) {
+      say(QStringLiteral("无法在数据文件夹里保存这批标题；关闭窗口后将不能继续。"));
+    } else if (line.find("proxy") != std::string::npos) {
       say(QString::fromStdString(line));
     }
   };
@@ -404,7 +406,7 @@ void BatchWindow::on_asking(std::size_t row) { model_.set_asking(row); }
 
 void BatchWindow::on_answered(std::size_t row, Answer answer) {
   model_.set_answer(row, std::move(answer));
-  update_progress();
+  schedule_progress();
 }
 
 void BatchWindow::on_finished(const std::string& stopped) {
@@ -427,6 +429,15 @@ void BatchWindow::on_finished(const std::string& stopped) {
   }
   update_buttons();
   update_progress();
+}
+
+void BatchWindow::schedule_progress() {
+  if (progress_due_) return;
+  progress_due_ = true;
+  QTimer::singleShot(200, this, [this] {
+    progress_due_ = false;
+    update_progress();
+  });
 }
 
 void BatchWindow::update_progress() {

@@ -76,6 +76,8 @@ class BatchWindow : public QWidget {
   void on_answered(std::size_t row, Answer answer);
   void on_finished(const std::string& stopped);
   void update_progress();
+  // At most a few times a second while answers pour in: each new text makes the window lay itself out.
+  void schedule_progress();
   void update_buttons();
   void say(const QString& text);
   BatchRunSettings run_settings() const;
@@ -89,6 +91,7 @@ class BatchWindow : public QWidget {
   bool paused_ = false;
   bool stopping_ = false;
   bool offered_ = false;
+  bool progress_due_ = false;
   QString imported_path_;
   // Progress of the run under way: when it began and how many it had answered then.
   QElapsedTimer clock_;
