@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
   std::optional<QApplication> application(std::in_place, argc, argv);
   // The data folder follows from this name, and the command-line tool finds the same one without Qt.
   QCoreApplication::setApplicationName(QString::fromUtf8(lexomir::platform::kProgramName));
-  const lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();
+  lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();
+  lexomir::ui::read_batch_arguments(QCoreApplication::arguments(), config);
   const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
   QDir::setCurrent(QString::fromLocal8Bit(config.folders.program_dir.c_str()));
   const int code = lexomir::ui::run_program(config);

@@ -146,6 +146,11 @@ void MainWindow::build_controls() {
   feedback_link_ = place(make_link(this, kFeedbackCaption, kFeedbackTarget), kFeedbackLink, 9, 488, 134, 16);
   contact_link_ = place(make_link(this, kContactCaption, kContactTarget), kContactLink, 256, 488, 97, 16);
   contact_link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // In the gap between the two, centred under the one-click button.
+  batch_link_ = place(make_link(this, kBatchCaption, "#batch"), kBatchLink, 132, 488, 97, 16);
+  batch_link_->setAlignment(Qt::AlignCenter);
+  batch_link_->setOpenExternalLinks(false);
+  connect(batch_link_, &QLabel::linkActivated, this, [this] { open_batch_window(); });
 
   // Tab walks the controls top to bottom; the question box has the focus when the window opens.
   setTabOrder(question_, zhidao_);
@@ -199,6 +204,10 @@ void MainWindow::one_click_dispatch() {
   } else if (search_->isChecked()) {
     start_method_thread(methods_.highlight, operations_);
   }
+}
+
+void MainWindow::open_batch_window() {
+  if (batch_opener_) batch_opener_();
 }
 
 void MainWindow::copy_result() { put_on_clipboard(result_->text()); }

@@ -2,6 +2,7 @@
 // The program's only window: its controls in fixed places, the handlers of the events it takes up, and
 // the one-click dispatch that starts a method on a thread of its own.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/method_runner.h"
@@ -42,6 +43,9 @@ class MainWindow : public QWidget {
   void one_click_dispatch();
   void copy_result();
   void clear_boxes();
+  // What the batch link does: open the batch window. Nothing until set.
+  void set_batch_opener(std::function<void()> opener) { batch_opener_ = std::move(opener); }
+  void open_batch_window();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -72,6 +76,8 @@ class MainWindow : public QWidget {
   QPushButton* copy_ = nullptr;
   QLabel* feedback_link_ = nullptr;
   QLabel* contact_link_ = nullptr;
+  QLabel* batch_link_ = nullptr;
+  std::function<void()> batch_opener_;
 };
 
 }  // namespace lexomir::ui

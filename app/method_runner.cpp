@@ -59,4 +59,6 @@ bool start_method_thread(const Method& method, std::shared_ptr<WindowOperations>
 
 int runs_under_way() { return g_runs.load(); }
 
+std::shared_ptr<void> run_under_way_token() { return std::make_shared<RunUnderWay>(); }
+
 }  // namespace lexomir::ui

@@ -24,5 +24,7 @@ MethodSet real_methods(const SearchService& service);
 bool start_method_thread(const Method& method, std::shared_ptr<WindowOperations> window);
 
 int runs_under_way();
+// Counted among the runs under way for as long as the token lives: for threads of other kinds (a batch).
+std::shared_ptr<void> run_under_way_token();
 
 }  // namespace lexomir::ui

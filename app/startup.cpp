@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
+#include "app/batch_window.h"
 #include "app/captions.h"
 #include "app/carried_files.h"
 #include "app/file_writing.h"
@@ -37,6 +41,16 @@ StartupConfig config_from_system() {
   config.folders.temp_dir =
       runtime_dir.isEmpty() ? private_folder_in(local_path(QDir::tempPath())) : local_path(runtime_dir);
   return config;
+}
+
+void read_batch_arguments(const QStringList& arguments, StartupConfig& config) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != QStringLiteral("--batch")) continue;
+    config.open_batch = true;
+    if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-'))) {
+      config.batch_file = arguments[i + 1];
+    }
+  }
 }
 
 std::string engine_file_path(const std::string& engine_dir) {
@@ -98,8 +112,36 @@ int run_program(const StartupConfig& config) {
     }
     return -1;
   }
+  // One batch window at a time; the link brings it forward when it is open already.
+  QPointer<BatchWindow> batch;
+  auto open_batch = [&config, &batch, &window]() -> BatchWindow* {
+    if (!batch) {
+      batch = new BatchWindow({config.service.host, config.folders.engine_dir});
+      batch->setAttribute(Qt::WA_DeleteOnClose);
+      // Centred where the main window is, as much of it on the screen as fits.
+      if (const QScreen* screen = window.screen()) {
+        const QRect free = screen->availableGeometry();
+        batch->resize(batch->size().boundedTo(free.size()));
+        QRect placed(QPoint(), batch->size());
+        placed.moveCenter(window.frameGeometry().center());
+        batch->move(
+            std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() - placed.width())),
+            std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() - placed.height())));
+      }
+    }
+    batch->show();
+    batch->raise();
+    batch->activateWindow();
+    return batch;
+  };
+  window.set_batch_opener([open_batch] { open_batch(); });
   window.show();
+  if (config.open_batch) {
+    BatchWindow* opened = open_batch();
+    if (!config.batch_file.isEmpty()) opened->import_file(config.batch_file);
+  }
   QApplication::exec();
+  delete batch.data();
   return 0;
 }
 

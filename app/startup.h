@@ -3,6 +3,7 @@
 // window has been created, the event loop. Folders and the fatal-error display are passed in, so tests can
 // run it against temporary folders in-process.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +29,13 @@ struct StartupConfig {
   MethodSet methods;
   // Shows a fatal error and returns when the user has closed it. Empty means a message box.
   std::function<void(const QString&)> show_fatal;
+  // lexomir --batch [FILE]: the batch window opens beside the main window, with FILE's titles when given.
+  bool open_batch = false;
+  QString batch_file;
 };
+
+// --batch [FILE] among the program's arguments (the program's name first, Qt's own options taken out).
+void read_batch_arguments(const QStringList& arguments, StartupConfig& config);
 
 // Linux places for the folders: the data folder and the runtime folder as Qt finds them (XDG_DATA_HOME and
 // XDG_RUNTIME_DIR steer both). The program reads no environment variable of its own.

@@ -46,8 +46,19 @@ bool worth_retrying(const RunReport& report) {
   }
 }
 
-void pause_for(double seconds) {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+bool stop_asked(const BatchSettings& settings) {
+  return settings.stop && settings.stop->load(std::memory_order_relaxed);
+}
+
+// Waits in short steps, so that a stop asked for meanwhile ends the wait.
+void pause_for(double seconds, const BatchSettings& settings) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(std::max(seconds, 0.0)));
+  while (!stop_asked(settings) && Clock::now() < until) {
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
+  }
 }
 
 // One worker's side of the batch: a console window of its own, as one window serves several runs.
@@ -89,6 +100,8 @@ class Asker {
     }
 
     pace();
+    // Stopped during the pause: the answer is never handed on, so the question need not be asked.
+    if (stop_asked(settings_)) return answer;
     settings_.reporter.question_started(number);
     for (int attempt = 0;; ++attempt) {
       window_.set_question(*question);
@@ -102,7 +115,8 @@ class Asker {
       if (attempt >= options_.retries || !worth_retrying(answer.report) || settings_.proxies.all_aside())
         break;
       // Each wait twice the one before, so that a server that is struggling gets room to recover.
-      pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)));
+      pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)), settings_);
+      if (stop_asked(settings_)) break;
     }
     // Plain output prints the result text alone; the other formats list the words as well.
     if (options_.format != OutputFormat::kPlain) answer.words = window_.words();
@@ -122,7 +136,7 @@ class Asker {
     }
     const double delay = options_.delay_seconds.value_or(kDefaultBatchDelaySeconds);
     std::uniform_real_distribution<double> extra(0.0, delay / 2);
-    pause_for(delay + extra(random_));
+    pause_for(delay + extra(random_), settings_);
   }
 
   void note_proxy(const PageReport& page) {
@@ -171,7 +185,7 @@ class Collector {
       ++next_;
     }
   }
-  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost; }
+  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost || stop_asked(settings_); }
   std::size_t next() const { return next_; }
   const std::string& stop_reason() const { return stop_reason_; }
   BatchOutcome& outcome() { return outcome_; }
@@ -405,8 +419,8 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   }
 
   BatchOutcome outcome = std::move(collector.outcome());
-  if (!collector.stop_reason().empty()) {
-    outcome.stopped = collector.stop_reason();
+  if (!collector.stop_reason().empty() || (stop_asked(settings) && !outcome.output_lost)) {
+    outcome.stopped = collector.stop_reason().empty() ? "stopped" : collector.stop_reason();
     // The first question not written is where the batch goes on from.
     const std::size_t resume_at = collector.next();
     if (upcoming && upcoming->sequence == resume_at) {

@@ -3,6 +3,7 @@
 // with jobs, answers handed on in input order, --resume, the proxies in turn, the tally behind the exit
 // status. It speaks to its front end only through the sink and the reporter below, so that the terminal
 // tool and a window can both run it.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ struct BatchSettings {
   const AnswerWriter& writer;
   // --resume: the records of the output file; the lines they answered for good are not asked again.
   const std::vector<StoredAnswer>* stored = nullptr;
+  // Set from any thread to end the batch between questions: no question is asked after it is seen, and an
+  // answer that comes in later is not handed on, so the sink has every answer up to a clean point.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct BatchOutcome {

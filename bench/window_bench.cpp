@@ -1,7 +1,8 @@
 // How smoothly the window keeps handling its events while a method thread fills the result box. Two loads,
 // each word going through append if new as a method sends it: 20,000 Chinese words, and the words of a
-// 1 MB search page of distinct same-prefix fragments (<em>w0000001</em>...). A 1 ms timer on the window's
-// thread notes the longest gap between two of its ticks; a frame at 60 Hz is 16 ms.
+// 1 MB search page of distinct same-prefix fragments (<em>w0000001</em>...). A third: the batch window
+// running 500 titles against a loopback search service, its rows filling in as the answers come. A 1 ms
+// timer on the window's thread notes the longest gap between two of its ticks; a frame at 60 Hz is 16 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch_window.h"
 #include "app/main_window.h"
 #include "segmentation/append_if_new.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
 #include "text/batch_extract.h"
 
 namespace {
@@ -89,6 +93,63 @@ Outcome fill(QApplication& application, lexomir::ui::MainWindow& window, const l
   return outcome;
 }
 
+// The batch window asking 500 titles, four at once and without a pause, of a loopback service that
+// highlights each title and a part of it, until every row holds its answer.
+Outcome run_batch_window(QApplication& application) {
+  using lexomir::testing::LoopbackServer;
+  using lexomir::testing::ScriptedResponse;
+  LoopbackServer server;
+  lexomir::testing::TempDir folder;
+  Outcome outcome;
+  if (!server.ok() || !folder.ok()) return outcome;
+  // GBK of 北京大学 and 北京.
+  server.set_default(
+      ScriptedResponse::ok("<em>\xB1\xB1\xBE\xA9\xB4\xF3\xD1\xA7</em> <em>\xB1\xB1\xBE\xA9</em>"));
+  lexomir::ui::BatchWindow window({server.host_port(), folder.path()});
+  window.set_method(lexomir::BatchMethod::kHighlight);
+  window.set_delay(0);
+  window.set_jobs(4);
+  window.show();
+  // Fonts are found as the first rows and cuts are drawn: a short batch before the clock starts, as the main
+  // window's first text is laid out before its runs.
+  window.import_lines(QStringLiteral("北京大学图书馆\n开放时间"));
+  window.start();
+  QTimer ready;
+  QObject::connect(&ready, &QTimer::timeout, [&] {
+    if (!window.running()) QApplication::exit();
+  });
+  ready.start(50);
+  QApplication::exec();
+  ready.stop();
+  QTimer::singleShot(300, [] { QApplication::exit(); });
+  QApplication::exec();
+  QStringList titles;
+  for (int i = 1; i <= 500; ++i) titles << QStringLiteral("北京大学第%1号图书馆开放时间").arg(i);
+  window.import_lines(titles.join('\n'));
+
+  QElapsedTimer clock;
+  qint64 last_tick = 0;
+  qint64 longest_gap = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest_gap = std::max(longest_gap, now - last_tick);
+    if (now - last_tick > 16'000'000) ++outcome.long_gaps;
+    last_tick = now;
+    if (window.model().answered() >= 500 && !window.running()) QApplication::exit();
+  });
+  clock.start();
+  ticker.start(1);
+  window.start();
+  QApplication::exec();
+  outcome.longest_gap_ms = static_cast<double>(longest_gap) / 1e6;
+  outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  outcome.appended = window.model().answered();
+  (void)application;
+  return outcome;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -113,7 +174,14 @@ int main(int argc, char* argv[]) {
       "window: 1 MB page, %zu fragments: longest event gap %.1f ms, %d gaps over 16 ms, %.2f s, %d "
       "appended\n",
       fragments.size(), page.longest_gap_ms, page.long_gaps, page.seconds, page.appended);
-  std::printf("window: longest event gap %.1f ms (20,000 words), %.1f ms (1 MB page), %.1f ms idle\n",
-              words.longest_gap_ms, page.longest_gap_ms, idle.longest_gap_ms);
-  return words.appended > 0 && page.appended > 0 ? 0 : 1;
+  const Outcome batch = run_batch_window(application);
+  std::printf(
+      "window: batch of 500 titles: longest event gap %.1f ms, %d gaps over 16 ms, %.2f s, %d answered\n",
+      batch.longest_gap_ms, batch.long_gaps, batch.seconds, batch.appended);
+  std::printf(
+      "window: longest event gap %.1f ms (20,000 words), %.1f ms (1 MB page), %.1f ms (batch of 500), %.1f "
+      "ms "
+      "idle\n",
+      words.longest_gap_ms, page.longest_gap_ms, batch.longest_gap_ms, idle.longest_gap_ms);
+  return words.appended > 0 && page.appended > 0 && batch.appended == 500 ? 0 : 1;
 }

@@ -59,6 +59,7 @@ class WindowTest : public QObject {
     row(ui::kCopyButton, {256, 452, 97, 24}, ui::kCopyCaption);
     row(ui::kFeedbackLink, {9, 488, 134, 16}, ui::kFeedbackCaption);
     row(ui::kContactLink, {256, 488, 97, 16}, ui::kContactCaption);
+    row(ui::kBatchLink, {132, 488, 97, 16}, ui::kBatchCaption);
   }
   void controls_start_in_their_places_with_their_captions() {
     QFETCH(QString, name);
@@ -305,6 +306,15 @@ class WindowTest : public QObject {
     QTest::mouseClick(contact, Qt::LeftButton, {}, QPoint(contact->width() - 8, contact->height() / 2));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(opened_, (QList<QUrl>{QUrl(utf8(ui::kFeedbackTarget)), QUrl(utf8(ui::kContactTarget))}));
+  }
+
+  // The batch link opens no web page: it asks for the batch window.
+  void batch_link_opens_the_batch_window() {
+    int opened = 0;
+    window_->set_batch_opener([&] { ++opened; });
+    auto* batch = control<QLabel>(window_.get(), ui::kBatchLink);
+    QTest::mouseClick(batch, Qt::LeftButton, {}, QPoint(batch->width() / 2, batch->height() / 2));
+    QCOMPARE(opened, 1);
   }
 
  private:

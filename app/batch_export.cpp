@@ -1,0 +1,81 @@
+#include "app/batch_export.h"
+
+#include <map>
+
+#include "app/gbk_string.h"
+#include "batch/csv_writer.h"
+#include "platform/files/files.h"
+
+namespace lexomir::ui {
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+std::string tier_words(FragmentTier tier) {
+  switch (tier) {
+    case FragmentTier::kWhole:
+      return "整句";
+    case FragmentTier::kPart:
+      return "部分";
+    case FragmentTier::kExpansion:
+      break;
+  }
+  return "扩展";
+}
+
+std::string method_words(const Answer& answer) {
+  return answer.method == BatchMethod::kHighlight ? "百度搜索分词" : "百度知道分词";
+}
+
+}  // namespace
+
+std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
+  WorkbookSheet titles{"标题", {"标题", "分词结果", "切分", "状态", "方式"}, {}};
+  WorkbookSheet words{"词", {"标题", "词", "来源", "次数", "层级"}, {}};
+  for (const BatchRow& row : rows) {
+    const std::string status = utf8(status_text(row));
+    if (!row.answer) {
+      titles.rows.push_back({row.title, "", "", status, ""});
+      continue;
+    }
+    const Answer& answer = *row.answer;
+    titles.rows.push_back(
+        {row.title, gbk_to_utf8(answer.result), utf8(cut_text(row.cut)), status, method_words(answer)});
+    // How often each word was met: times highlighted, or question pages that named it.
+    std::map<Text, int> counts;
+    for (const Fragment& fragment : row.cut.fragments) counts[fragment.text] = fragment.count;
+    for (const PageReport& page : answer.report.pages) {
+      for (const Text& word : page.words) ++counts[word];
+    }
+    for (const Text& word : answer.words) {
+      const auto it = counts.find(word);
+      words.rows.push_back({row.title, gbk_to_utf8(word), "结果",
+                            it == counts.end() ? WorkbookCell() : WorkbookCell::of_number(it->second), ""});
+    }
+    for (const Fragment& fragment : row.cut.fragments) {
+      words.rows.push_back({row.title, gbk_to_utf8(fragment.text), "切分",
+                            WorkbookCell::of_number(fragment.count), tier_words(fragment.tier)});
+    }
+  }
+  return {std::move(titles), std::move(words)};
+}
+
+WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows) {
+  return write_workbook(path, batch_sheets(rows));
+}
+
+std::string batch_csv(const std::vector<BatchRow>& rows) {
+  const CsvWriter writer(TerminalEncoding::kUtf8);
+  std::string csv = writer.head();
+  for (const BatchRow& row : rows) {
+    if (row.answer) csv += writer.record(*row.answer);
+  }
+  return csv;
+}
+
+bool export_csv(const std::string& path, const std::vector<BatchRow>& rows, std::string& error) {
+  return platform::replace_content(path, batch_csv(rows),
+                                   {platform::LinkHandling::kReplaceTarget, std::nullopt}, error);
+}
+
+}  // namespace lexomir::ui

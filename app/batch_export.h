@@ -1,0 +1,21 @@
+#pragma once
+// The batch's answers taken elsewhere: a workbook with a sheet of titles and a sheet of words and fragments,
+// lexomir-cli's CSV, or tab-separated rows for the clipboard.
+#include <string>
+#include <vector>
+
+#include "app/batch_model.h"
+#include "workbook/workbook_writer.h"
+
+namespace lexomir::ui {
+
+// The sheet "标题" (a row per title: title, result, cut, status, method) and the sheet "词" (a row per word
+// of the result and per highlighted fragment: title, word, source, count, tier).
+std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows);
+WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows);
+
+// The answered rows as lexomir-cli --format csv writes them (UTF-8 with a byte-order mark).
+std::string batch_csv(const std::vector<BatchRow>& rows);
+bool export_csv(const std::string& path, const std::vector<BatchRow>& rows, std::string& error);
+
+}  // namespace lexomir::ui

@@ -1,0 +1,84 @@
+#include "app/batch_keep.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "app/batch_titles.h"
+#include "batch/jsonl_reader.h"
+#include "batch/jsonl_writer.h"
+#include "batch/runner.h"
+#include "platform/files/files.h"
+
+namespace lexomir::ui {
+namespace {
+
+// The records of a batch of thousands of titles, with their pages and fragments, stay far below this.
+constexpr std::size_t kLargestKeptAnswers = 512u << 20;
+
+// What the JSON Lines writer names the title's question by.
+std::string key_of(const std::string& title) {
+  const std::optional<Text> question = question_to_gbk(title, TerminalEncoding::kUtf8);
+  return question ? gbk_to_utf8(*question) : std::string();
+}
+
+}  // namespace
+
+std::size_t KeptBatch::unanswered() const {
+  std::size_t count = 0;
+  for (const auto& answer : answers) count += answer ? 0 : 1;
+  return count;
+}
+
+BatchKeep::BatchKeep(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  titles_path_ = folder + "batch-titles.txt";
+  answers_path_ = folder + "batch-answers.jsonl";
+}
+
+std::optional<KeptBatch> BatchKeep::read() const {
+  std::string error;
+  const std::optional<std::string> titles =
+      platform::read_regular_file(titles_path_, kLargestTitlesFile, false, error);
+  if (!titles) return std::nullopt;
+  KeptBatch kept;
+  kept.titles = titles_from_lines(*titles);
+  if (kept.titles.empty()) return std::nullopt;
+  kept.answers.resize(kept.titles.size());
+
+  std::map<std::string, std::deque<std::size_t>> waiting;  // rows by key, in order
+  for (std::size_t row = 0; row < kept.titles.size(); ++row) waiting[key_of(kept.titles[row])].push_back(row);
+  const std::optional<std::string> content =
+      platform::read_regular_file(answers_path_, kLargestKeptAnswers, false, error);
+  if (!content) return kept;
+  std::size_t complete = 0;
+  for (const StoredAnswer& stored : read_stored_answers(OutputFormat::kJsonLines, *content, complete)) {
+    const auto rows = waiting.find(stored.key);
+    if (rows == waiting.end() || rows->second.empty()) continue;
+    std::optional<Answer> answer = answer_from_record(stored.text);
+    if (!answer) continue;
+    kept.answers[rows->second.front()] = std::move(answer);
+    rows->second.pop_front();
+  }
+  return kept;
+}
+
+bool BatchKeep::write(const std::vector<BatchRow>& rows, std::string& error) const {
+  std::string titles;
+  std::string answers;
+  const JsonLinesWriter writer;
+  for (const BatchRow& row : rows) {
+    titles += row.title + "\n";
+    if (row.answer) answers += writer.record(*row.answer);
+  }
+  const platform::ReplaceOptions options{platform::LinkHandling::kReplaceLink, 0600};
+  return platform::replace_content(answers_path_, answers, options, error) &&
+         platform::replace_content(titles_path_, titles, options, error);
+}
+
+void BatchKeep::forget() const {
+  std::remove(titles_path_.c_str());
+  std::remove(answers_path_.c_str());
+}
+
+}  // namespace lexomir::ui

@@ -1,0 +1,55 @@
+#pragma once
+// One run of the batch engine for the batch window, on a thread of its own: the titles it is given are asked
+// in order, each answer is appended to the kept batch's file and handed to the window's thread, which the
+// run never waits for. A run can be asked to stop between titles; a run the window has let go of (closed,
+// or replaced by a new run) hands on nothing more and writes nothing more.
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/answer.h"
+#include "batch/batch_options.h"
+
+namespace lexomir::ui {
+
+struct BatchRunEvents {
+  std::function<void(std::size_t row)> asking;
+  std::function<void(std::size_t row, Answer answer)> answered;
+  std::function<void(const std::string& line)> message;
+  // The run has ended: by itself (stopped empty) or stopped, and why.
+  std::function<void(const std::string& stopped)> finished;
+};
+
+struct BatchRunSettings {
+  BatchOptions options;
+  std::vector<Text> proxies;  // GBK; none means a direct connection
+  std::string journal_path;   // where each answer's record is appended; empty for none
+  // Run on the run's thread before the first question, so that the window never waits on the disk: it
+  // writes the kept batch that the answers are appended to. False (error says why): nothing is appended.
+  std::function<bool(std::string& error)> prepare;
+};
+
+class BatchRun {
+ public:
+  // Events run on home's thread, and not at all once home is gone.
+  BatchRun(QObject* home, BatchRunEvents events);
+  // Lets the run go: it is asked to stop and hands on nothing more.
+  ~BatchRun();
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  // rows[i] is the table row of titles[i]. False when no thread could be made.
+  bool start(const BatchRunSettings& settings, std::vector<std::size_t> rows,
+             std::vector<std::string> titles);
+  void stop();
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace lexomir::ui

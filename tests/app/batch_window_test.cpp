@@ -1,0 +1,311 @@
+// The batch window's model and buttons against a real loopback search service: titles from every kind of
+// file, rows filled in as answers come, pause, stop, retry, going on after the window was closed, and the
+// answers exported.
+#include <QApplication>
+#include <QClipboard>
+#include <QTableView>
+#include <QTest>
+#include <fstream>
+
+#include "app/batch_export.h"
+#include "app/batch_window.h"
+#include "app/gbk_string.h"
+#include "app/method_runner.h"
+#include "batch/csv_writer.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
+#include "workbook/workbook_reader.h"
+#include "workbook/workbook_writer.h"
+
+using namespace lexomir;
+using namespace lexomir::ui;
+using namespace lexomir::testing;
+
+namespace {
+
+constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
+constexpr int kWaitMs = 30000;
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string decode_percent(const std::string& encoded) {
+  std::string bytes;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%' && i + 2 < encoded.size()) {
+      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += encoded[i];
+    }
+  }
+  return bytes;
+}
+
+QStringList titles_of(BatchWindow& window) {
+  QStringList titles;
+  for (const BatchRow& row : window.model().rows()) titles << QString::fromStdString(row.title);
+  return titles;
+}
+
+QString cell(BatchWindow& window, int row, int column) {
+  return window.model().data(window.model().index(row, column), Qt::DisplayRole).toString();
+}
+
+QStringList numbered_titles(int count) {
+  QStringList titles;
+  for (int i = 1; i <= count; ++i) titles << QStringLiteral("北京大学%1").arg(i);
+  return titles;
+}
+
+}  // namespace
+
+class BatchWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<LoopbackServer> server_;
+  std::unique_ptr<TempDir> folder_;
+  std::atomic<int> delay_ms_{0};
+  std::atomic<bool> fail_bad_{true};
+
+  std::unique_ptr<BatchWindow> make_window() {
+    auto window = std::make_unique<BatchWindow>(BatchWindowConfig{server_->host_port(), folder_->path()});
+    window->ask_to_go_on = [](std::size_t) { return true; };
+    window->set_method(BatchMethod::kHighlight);
+    window->set_delay(0);
+    return window;
+  }
+
+  // Waits for the run to end, as the user would for the buttons to come back.
+  static bool settled(BatchWindow& window) {
+    return QTest::qWaitFor([&] { return !window.running(); }, kWaitMs);
+  }
+
+ private slots:
+  void init() {
+    server_ = std::make_unique<LoopbackServer>();
+    folder_ = std::make_unique<TempDir>();
+    QVERIFY(server_->ok());
+    delay_ms_ = 0;
+    fail_bad_ = true;
+    // Each search page highlights the whole title once and its first character twice: the result keeps only
+    // the title, the cut shows all three. The title "坏" gets a server error while fail_bad_ holds.
+    server_->set_handler([this](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+      const std::string path = request.path();
+      if (path.rfind(kSearchPrefix, 0) != 0) return std::nullopt;
+      const std::string question = decode_percent(path.substr(std::string(kSearchPrefix).size()));
+      ScriptedResponse response;
+      if (question == "\xBB\xB5" && fail_bad_) {
+        response.status_line = "HTTP/1.1 500 Internal Server Error";
+      } else {
+        const std::string first = question.substr(0, 2);
+        response =
+            ScriptedResponse::ok("<em>" + question + "</em>, <em>" + first + "</em> <em>" + first + "</em>");
+      }
+      response.delay = std::chrono::milliseconds(delay_ms_.load());
+      return response;
+    });
+  }
+
+  void cleanup() {
+    // Runs let go by a closed window end on their own; none may outlive its server.
+    QVERIFY(QTest::qWaitFor([] { return runs_under_way() == 0; }, kWaitMs));
+    server_.reset();
+    folder_.reset();
+  }
+
+  void imports_every_kind_of_file_and_says_its_encoding_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    const QString text = QStringLiteral("北京大学\r\n\r\n  \n图书馆 开放时间\n");
+    QTest::newRow("utf-8") << "t.txt" << text.toUtf8() << "UTF-8";
+    QTest::newRow("utf-8 with bom") << "t.txt"
+                                    << "\xEF\xBB\xBF" + text.toUtf8() << "UTF-8 with BOM";
+    QByteArray gbk = QByteArray::fromStdString(to_gbk(text));
+    QTest::newRow("gbk") << "t.txt" << gbk << "GBK";
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16 += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QTest::newRow("utf-16le") << "t.txt" << utf16 << "UTF-16LE";
+    // CSV: the first field of each row, quotes and all; a header row is a title like any other.
+    QTest::newRow("csv in gbk") << "t.csv"
+                                << QByteArray::fromStdString(to_gbk(
+                                       QStringLiteral("北京大学,1\r\n\"图书馆 开放时间\",\"a,b\"\r\n")))
+                                << "GBK";
+  }
+
+  void imports_every_kind_of_file_and_says_its_encoding() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    write_file(folder_->file(name.toStdString()), bytes.toStdString());
+    auto window = make_window();
+    QVERIFY(window->import_file(QString::fromStdString(folder_->file(name.toStdString()))));
+    QCOMPARE(titles_of(*window),
+             QStringList({QStringLiteral("北京大学"), QStringLiteral("图书馆 开放时间")}));
+    QVERIFY2(window->note().contains(QStringLiteral("（文件编码：") + encoding + QStringLiteral("）")),
+             qPrintable(window->note()));
+  }
+
+  void imports_a_workbook_column_of_the_users_choice() {
+    const std::string path = folder_->file("titles.xlsx");
+    WorkbookSheet sheet{"Sheet1", {"编号", "标题"}, {}};
+    sheet.rows.push_back({WorkbookCell::of_number(1), "北京大学"});
+    sheet.rows.push_back({WorkbookCell::of_number(2), "=图书馆"});
+    QVERIFY(write_workbook(path, {sheet}).ok);
+    auto window = make_window();
+    QVERIFY(window->import_file(QString::fromStdString(path)));
+    QCOMPARE(titles_of(*window), QStringList({"编号", "1", "2"}));
+    QVERIFY(window->import_file(QString::fromStdString(path), 1));
+    QCOMPARE(titles_of(*window), QStringList({"标题", "北京大学", "=图书馆"}));
+
+    write_file(folder_->file("broken.xlsx"), "PK not really");
+    QVERIFY(!window->import_file(QString::fromStdString(folder_->file("broken.xlsx"))));
+    QCOMPARE(titles_of(*window).size(), 3);  // a failed import leaves the list as it was
+  }
+
+  void pasted_lines_are_titles() {
+    auto window = make_window();
+    QApplication::clipboard()->setText(QStringLiteral("北京\r\n\n大学\n"));
+    window->paste_titles();
+    QCOMPARE(titles_of(*window), QStringList({"北京", "大学"}));
+  }
+
+  // Rows fill in as answers come: the result keeps the title alone, the cut shows every fragment with its
+  // tier and count, and a failure shows in the status without touching the result. Retry asks the failed
+  // ones again, and only them.
+  void rows_fill_in_and_failed_ones_are_retried() {
+    auto window = make_window();
+    window->set_jobs(2);
+    QVERIFY(window->import_lines(QStringLiteral("北京大学\n坏\n图书馆\n")));
+    QVERIFY(window->start());
+    QVERIFY(settled(*window));
+    QCOMPARE(window->model().answered(), 3);
+    QCOMPARE(cell(*window, 0, BatchModel::kResult), QStringLiteral("北京大学；"));
+    QCOMPARE(cell(*window, 0, BatchModel::kCut), QStringLiteral("北京大学〔整〕×1  北〔分〕×2"));
+    QCOMPARE(cell(*window, 0, BatchModel::kStatus), QStringLiteral("完成"));
+    QCOMPARE(cell(*window, 1, BatchModel::kResult), QString());
+    QVERIFY2(cell(*window, 1, BatchModel::kStatus)
+                 .startsWith(QStringLiteral("失败：搜索页返回了错误（HTTP 500）")),
+             qPrintable(cell(*window, 1, BatchModel::kStatus)));
+    QCOMPARE(window->model().failed(), 1);
+    QVERIFY(window->progress_text().startsWith(QStringLiteral("已完成 3 / 3")));
+
+    fail_bad_ = false;
+    server_->clear_requests();
+    QVERIFY(window->retry_failed());
+    QVERIFY(settled(*window));
+    QCOMPARE(server_->request_count(), std::size_t{1});
+    QCOMPARE(cell(*window, 1, BatchModel::kStatus), QStringLiteral("完成"));
+    QCOMPARE(window->model().failed(), 0);
+
+    // Copy of the selected rows, as tab-separated cells.
+    auto* table = window->findChild<QTableView*>(QStringLiteral("batchTable"));
+    QVERIFY(table);
+    table->selectRow(0);
+    window->copy_selected();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("北京大学\t北京大学；\t北京大学〔整〕×1  北〔分〕×2\t完成\n"));
+  }
+
+  void pause_waits_and_goes_on_stop_leaves_the_rest() {
+    auto window = make_window();
+    delay_ms_ = 150;
+    QVERIFY(window->import_lines(numbered_titles(8).join('\n')));
+    QVERIFY(window->start());
+    QVERIFY(QTest::qWaitFor([&] { return window->model().answered() >= 1; }, kWaitMs));
+    window->pause_or_go_on();
+    QVERIFY(settled(*window));
+    const int paused_at = window->model().answered();
+    QVERIFY(paused_at < 8);
+    QVERIFY(window->note().startsWith(QStringLiteral("已暂停")));
+    QCOMPARE(window->model().rows().back().state, RowState::kWaiting);
+    QTest::qWait(400);  // nothing more is asked while paused
+    QCOMPARE(window->model().answered(), paused_at);
+
+    window->pause_or_go_on();  // 继续
+    QVERIFY(window->running());
+    QVERIFY(QTest::qWaitFor([&] { return window->model().answered() > paused_at; }, kWaitMs));
+    window->stop();
+    QVERIFY(settled(*window));
+    const int stopped_at = window->model().answered();
+    QVERIFY(stopped_at < 8);
+    QCOMPARE(window->model().rows().back().state, RowState::kStopped);
+    QCOMPARE(cell(*window, 7, BatchModel::kStatus), QStringLiteral("已停止，未分词"));
+
+    delay_ms_ = 0;
+    QVERIFY(window->start());  // what was left
+    QVERIFY(settled(*window));
+    QCOMPARE(window->model().answered(), 8);
+  }
+
+  // Closing mid-batch keeps what was answered; the next window offers to go on and asks only the rest.
+  void a_closed_batch_goes_on_in_the_next_window() {
+    {
+      auto window = make_window();
+      delay_ms_ = 200;
+      QVERIFY(window->import_lines(numbered_titles(10).join('\n')));
+      QVERIFY(window->start());
+      QVERIFY(QTest::qWaitFor([&] { return window->model().answered() >= 2; }, kWaitMs));
+      window->close();
+    }
+    QVERIFY(QTest::qWaitFor([] { return runs_under_way() == 0; }, kWaitMs));
+    delay_ms_ = 0;
+    server_->clear_requests();
+
+    auto window = make_window();
+    std::size_t offered = 0;
+    window->ask_to_go_on = [&](std::size_t unanswered) {
+      offered = unanswered;
+      return true;
+    };
+    QVERIFY(window->offer_kept_batch());
+    QVERIFY(offered >= 1 && offered <= 8);
+    QCOMPARE(window->model().rows().size(), std::size_t{10});
+    // The answers kept show as they did, cut included.
+    QCOMPARE(cell(*window, 0, BatchModel::kCut), QStringLiteral("北京大学1〔整〕×1  北〔分〕×2"));
+    QVERIFY(settled(*window));
+    QCOMPARE(window->model().answered(), 10);
+    QCOMPARE(server_->request_count(), offered);
+
+    // Finished: nothing more to offer.
+    auto later = make_window();
+    later->ask_to_go_on = [](std::size_t) -> bool { qFatal("offered a finished batch"); };
+    QVERIFY(!later->offer_kept_batch());
+  }
+
+  void exports_a_workbook_and_lexomir_clis_csv() {
+    auto window = make_window();
+    QVERIFY(window->import_lines(QStringLiteral("北京大学\n坏\n")));
+    QVERIFY(window->start());
+    QVERIFY(settled(*window));
+
+    const std::string xlsx = folder_->file("out.xlsx");
+    QVERIFY(window->export_workbook_to(QString::fromStdString(xlsx)));
+    std::string error;
+    const std::optional<Worksheet> titles = read_first_worksheet(xlsx, error);
+    QVERIFY2(titles, error.c_str());
+    QCOMPARE(titles->name, std::string("标题"));
+    QCOMPARE(column_texts(*titles, 0), (std::vector<std::string>{"标题", "北京大学", "坏"}));
+    QCOMPARE(column_texts(*titles, 2), (std::vector<std::string>{"切分", "北京大学〔整〕×1  北〔分〕×2"}));
+
+    const std::vector<WorkbookSheet> sheets = batch_sheets(window->model().rows());
+    QCOMPARE(sheets.size(), std::size_t{2});
+    QCOMPARE(sheets[1].rows.size(), std::size_t{3});  // the word, and the two fragments
+    QCOMPARE(sheets[1].rows[2][1].text, std::string("北"));
+    QCOMPARE(sheets[1].rows[2][3].number.value_or(0), 2.0);
+    QCOMPARE(sheets[1].rows[2][4].text, std::string("部分"));
+
+    const std::string csv = folder_->file("out.csv");
+    QVERIFY(window->export_csv_to(QString::fromStdString(csv)));
+    std::ifstream in(csv, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(content, std::string("\xEF\xBB\xBF") + CsvWriter::kHeader +
+                          "北京大学,ok,highlight,北京大学,1,whole\r\n坏,http_error,highlight,,,\r\n");
+  }
+};
+
+QTEST_MAIN(BatchWindowTest)
+#include "batch_window_test.moc"
