@@ -67,8 +67,12 @@ WorkbookWritten export_workbook(const std::string& path, const std::vector<Batch
 std::string batch_csv(const std::vector<BatchRow>& rows) {
   const CsvWriter writer(TerminalEncoding::kUtf8);
   std::string csv = writer.head();
-  for (const BatchRow& row : rows) {
-    if (row.answer) csv += writer.record(*row.answer);
+  // The index is the row's place in the table: a run that went on after a pause numbered only its own part.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].answer) continue;
+    Answer answer = *rows[i].answer;
+    answer.index = i + 1;
+    csv += writer.record(answer);
   }
   return csv;
 }

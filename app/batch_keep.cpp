@@ -51,12 +51,15 @@ std::optional<KeptBatch> BatchKeep::read() const {
   const std::optional<std::string> content =
       platform::read_regular_file(answers_path_, kLargestKeptAnswers, false, error);
   if (!content) return kept;
-  std::size_t complete = 0;
-  for (const StoredAnswer& stored : read_stored_answers(OutputFormat::kJsonLines, *content, complete)) {
-    const auto rows = waiting.find(stored.key);
-    if (rows == waiting.end() || rows->second.empty()) continue;
-    std::optional<Answer> answer = answer_from_record(stored.text);
+  // Whole lines only: the last one may have been cut by a crash. A record goes to the first row of its
+  // title still waiting, so that a title given twice keeps an answer per row.
+  std::size_t start = 0;
+  for (std::size_t end = content->find('\n'); end != std::string::npos; end = content->find('\n', start)) {
+    std::optional<Answer> answer = answer_from_record(std::string_view(*content).substr(start, end + 1 - start));
+    start = end + 1;
     if (!answer) continue;
+    const auto rows = waiting.find(answer->input);
+    if (rows == waiting.end() || rows->second.empty()) continue;
     kept.answers[rows->second.front()] = std::move(answer);
     rows->second.pop_front();
   }

@@ -96,10 +96,18 @@ TitleList read_titles_file(const std::string& path, std::optional<std::size_t> c
   list.encoding = std::string(file_encoding_name(encoding));
   if (ends_with(path, ".csv")) {
     if (!text->empty() && text->back() != '\n') *text += '\n';
-    std::size_t complete = 0;
-    for (const std::vector<std::string>& fields : parse_csv(*text, complete)) {
-      if (!fields.empty() && !is_blank(fields[0])) {
-        for (std::string& title : titles_from_lines(fields[0])) list.titles.push_back(std::move(title));
+    const CsvRows rows = parse_csv(*text);
+    if (!rows.error.empty()) {
+      list.error = "CSV 文件第 " + std::to_string(rows.error_line) + " 行无法读取（" + rows.error + "）";
+      return list;
+    }
+    if (rows.complete_bytes < text->size()) {
+      list.error = "CSV 文件第 " + std::to_string(rows.rows.size() + 1) + " 行的引号没有闭合";
+      return list;
+    }
+    for (const CsvRow& row : rows.rows) {
+      if (!row.fields.empty() && !is_blank(row.fields[0])) {
+        for (std::string& title : titles_from_lines(row.fields[0])) list.titles.push_back(std::move(title));
       }
     }
   } else {

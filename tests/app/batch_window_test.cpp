@@ -303,7 +303,7 @@ class BatchWindowTest : public QObject {
     std::ifstream in(csv, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     QCOMPARE(content, std::string("\xEF\xBB\xBF") + CsvWriter::kHeader +
-                          "北京大学,ok,highlight,北京大学,1,whole\r\n坏,http_error,highlight,,,\r\n");
+                          "1,北京大学,ok,highlight,北京大学,1,whole,1\r\n2,坏,http_error,highlight,,,,1\r\n");
   }
 };
 
