@@ -3,13 +3,15 @@
 #   make test     every test (build/dev/, or build/ci/ when CI is set)
 #   make install  the programs and their desktop files into PREFIX (default /usr/local), under DESTDIR if set
 #   make package  a .deb in build/package/
+#   make windows       the Windows programs, cross-built with MinGW-w64, in build/windows/dist/
+#   make test-windows  the tests of the Windows build, run under Wine
 PRESET ?= $(if $(CI),ci,dev)
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz install package format clean
+.PHONY: all deps configure build run test test-asan bench fuzz install package windows test-windows format clean
 
 all: build
 
@@ -57,6 +59,20 @@ package:
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack -G DEB
 	@ls -1 build/package/*.deb
+
+# The Windows build's Wine keeps its state in the build tree; made once, before the tests start at once.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+windows:
+	@bash scripts/install-deps.sh windows
+	@cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS) --target lexomir-cli
+	@ls -1 build/windows/dist/*.exe
+
+test-windows: windows
+	cmake --build --preset windows -j $(JOBS)
+	@$(WINE_ENV) wine wineboot --init
+	ctest --preset windows -j $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,19 +1,10 @@
 #include "cli/encoding.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
-
-#include <memory>
-#include <vector>
+#include "platform/codepage/codepage.h"
 
 namespace lexomir {
 
 namespace {
-
-struct ConverterClose {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterClose>;
 
 bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
@@ -72,21 +63,9 @@ bool is_valid_gbk(std::string_view bytes) {
 
 std::string gbk_to_utf8(const Text& gbk) {
   if (gbk.empty()) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  // The same table as the rest of the program: ICU's "GBK" alias differs from code page 936 at 0x80.
-  const ConverterPtr converter(ucnv_open("windows-936-2000", &status));
-  if (U_FAILURE(status)) return {};
-  std::vector<UChar> wide(gbk.size() + 1);
-  const int32_t wide_length = ucnv_toUChars(converter.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                            gbk.data(), static_cast<int32_t>(gbk.size()), &status);
-  if (U_FAILURE(status)) return {};
-  std::string utf8(static_cast<std::size_t>(wide_length) * 3, '\0');
-  int32_t utf8_length = 0;
-  u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8_length, wide.data(), wide_length,
-                     0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return {};
-  utf8.resize(static_cast<std::size_t>(utf8_length));
-  return utf8;
+  // The same code page 936 as the rest of the program; its decoder never fails, it substitutes.
+  const platform::WideChars wide = platform::multibyte_to_wide(platform::kGbk, gbk);
+  return platform::wide_to_multibyte(platform::kUtf8, platform::view_of(wide));
 }
 
 }  // namespace lexomir
