@@ -44,6 +44,21 @@ bool has_control_byte(std::string_view headers) {
   return false;
 }
 
+// Whether the header text has a line of this name.
+bool has_header(std::string_view headers, std::string_view name) {
+  while (!headers.empty()) {
+    const std::size_t end = headers.find('\n');
+    std::string_view line = headers.substr(0, end);
+    headers.remove_prefix(end == std::string_view::npos ? headers.size() : end + 1);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, colon);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    if (key.size() == name.size() && starts_with_nocase(key, name)) return true;
+  }
+  return false;
+}
+
 // What the library tells the transfer as it runs: where it was sent on, whether a connection stood.
 struct Progress {
   std::vector<std::string> redirects;
@@ -97,6 +112,7 @@ class WinInetInternet final : public Internet {
     InternetSetOptionA(session, INTERNET_OPTION_SEND_TIMEOUT, &idle, sizeof idle);
     InternetSetStatusCallbackA(session, on_status);
     proxied_[session] = access_type == kOpenProxy && !proxy_list.empty();
+    request_lines_[session] = {std::string(), agent, 0};
     return add(session, false);
   }
 
@@ -110,6 +126,10 @@ class WinInetInternet final : public Internet {
                                             password.empty() ? nullptr : password.c_str(), service, flags, 0);
     if (connection == nullptr) return kNoHandle;
     proxied_[connection] = proxied_[parent];
+    const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const bool default_port = port == 0 || port == ((flags & kFlagSecure) ? 443 : 80);
+    request_lines_[connection] = {default_port ? name : name + ":" + std::to_string(port),
+                                  request_lines_[parent].agent, 0};
     return add(connection, false);
   }
 
@@ -126,6 +146,7 @@ class WinInetInternet final : public Internet {
                          reinterpret_cast<DWORD_PTR>(progress.get()));
     if (request == nullptr) return kNoHandle;
     proxied_[request] = proxied_[parent];
+    request_lines_[request] = {request_lines_[parent].host, request_lines_[parent].agent, flags};
     const InternetHandle handle = add(request, true);
     std::lock_guard lock(mutex_);
     objects_[handle].progress = std::move(progress);
@@ -194,6 +215,7 @@ class WinInetInternet final : public Internet {
     if (it == objects_.end()) return false;
     if (it->second.handle != nullptr) {
       proxied_.erase(it->second.handle);
+      request_lines_.erase(it->second.handle);
       InternetCloseHandle(it->second.handle);
     }
     objects_.erase(it);
@@ -283,6 +305,7 @@ class WinInetInternet final : public Internet {
       watch.join();
     };
 
+    add_own_lines(request, headers);
     DWORD error = 0;
     const BOOL sent = HttpSendRequestA(request, headers.empty() ? nullptr : headers.data(),
                                        static_cast<DWORD>(headers.size()), const_cast<char*>(data.data()),
@@ -302,6 +325,24 @@ class WinInetInternet final : public Internet {
       outcome.failure = classify(error, object, deadline_struck);
       if (outcome.detail.empty()) outcome.detail = describe(error);
     }
+  }
+
+  // The lines the layer sends of its own (internet.h) where WinINet leaves them out: Wine sends neither for
+  // an HTTP/1.0 request. Added only where the library and the caller's header text have none of the name.
+  void add_own_lines(HINTERNET request, std::string_view headers) {
+    // Host and User-Agent first, as the library would send them, so that the lines below follow them and
+    // the library, which sets both again when it sends, keeps them in place.
+    const RequestLines& own = request_lines_[request];
+    std::string lines;
+    if (!has_header(headers, "Host")) lines += "Host: " + own.host + "\r\n";
+    if (!own.agent.empty() && !has_header(headers, "User-Agent"))
+      lines += "User-Agent: " + own.agent + "\r\n";
+    if (!has_header(headers, "Connection")) lines += "Connection: Keep-Alive\r\n";
+    if ((own.flags & kFlagReload) && !has_header(headers, "Cache-Control"))
+      lines += "Cache-Control: no-cache\r\n";
+    if (!lines.empty())
+      HttpAddRequestHeadersA(request, lines.c_str(), static_cast<DWORD>(lines.size()),
+                             HTTP_ADDREQ_FLAG_ADD_IF_NEW);
   }
 
   void read_response(Object& object, HINTERNET request, DWORD& error) {
@@ -391,6 +432,12 @@ class WinInetInternet final : public Internet {
   mutable std::mutex mutex_;
   std::map<InternetHandle, Object> objects_;
   std::map<HINTERNET, bool> proxied_;
+  struct RequestLines {
+    std::string host;
+    std::string agent;
+    std::uint32_t flags = 0;
+  };
+  std::map<HINTERNET, RequestLines> request_lines_;
   InternetHandle next_handle_ = 1;
   std::atomic<bool> cancelled_{false};
   HINTERNET running_ = nullptr;
