@@ -69,7 +69,11 @@ windows:
 	cmake --build --preset windows -j $(JOBS) --target lexomir-cli
 	@ls -1 build/windows/dist/*.exe
 
+# The Linux tool is built too: one test asks both programs the same questions and compares every byte.
 test-windows: windows
+	@cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS) --target lexomir-cli
+	@cmake --preset windows -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 	@$(WINE_ENV) wine wineboot --init
 	ctest --preset windows -j $(JOBS)
