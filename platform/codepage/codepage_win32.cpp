@@ -1,5 +1,8 @@
-// The code pages over the system's own converters, MultiByteToWideChar and WideCharToMultiByte. The mapping
-// of traditional to simplified characters comes from the table generated at build time, since the system's
+// The code pages over the system's own converters, MultiByteToWideChar and WideCharToMultiByte, with GBK
+// read and written through the tables generated at build time, as on Linux: Wine's decoder of code page 936
+// takes a lead byte and any byte after it as one character ("\x81 " becomes one "?"), where Windows and
+// the tables keep the second byte, and the program's results must not depend on which one runs it. The
+// mapping of traditional to simplified characters comes from a generated table too, since the system's
 // LCMapStringEx cannot be relied on for it everywhere (Wine leaves the characters as they are).
 #include <windows.h>
 
@@ -9,6 +12,8 @@
 #include <cstdint>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/gbk_codec.h"
+#include "platform/codepage/gbk_pairs.h"
 #include "platform/codepage/simplified_table.h"
 
 namespace lexomir::platform {
@@ -44,6 +49,8 @@ std::size_t character_length(unsigned code_page, std::string_view bytes) {
       ++taken;
     return taken;
   }
+  if (code_page == 936)
+    return bytes.size() >= 2 && takes_pair(lead, static_cast<unsigned char>(bytes[1])) ? 2 : 1;
   return bytes.size() >= 2 && IsDBCSLeadByteEx(code_page, lead) ? 2 : 1;
 }
 
@@ -51,11 +58,13 @@ std::size_t character_length(unsigned code_page, std::string_view bytes) {
 
 struct CodePageConverter::State {
   unsigned code_page = 0;
+  bool gbk = false;
 };
 
 CodePageConverter::CodePageConverter(int code_page) : state_(std::make_unique<State>()) {
   const unsigned system = system_code_page(code_page);
   if (system != 0 && IsValidCodePage(system)) state_->code_page = system;
+  state_->gbk = system == 936;
 }
 
 CodePageConverter::~CodePageConverter() = default;
@@ -63,6 +72,10 @@ CodePageConverter::~CodePageConverter() = default;
 bool CodePageConverter::valid() const { return state_->code_page != 0; }
 
 void CodePageConverter::to_wide(std::string_view bytes, WideChars& out) {
+  if (state_->gbk) {
+    decode_gbk(kGbkDecodeTable, bytes, out);
+    return;
+  }
   const unsigned code_page = state_->code_page;
   while (code_page != 0 && !bytes.empty()) {
     std::size_t take = std::min(bytes.size(), kPiece);
@@ -100,6 +113,7 @@ std::size_t CodePageConverter::byte_offset_of_unit(std::string_view bytes, std::
 void CodePageConverter::from_wide(std::u16string_view wide, std::string& out, Unmappable unmappable) {
   const unsigned code_page = state_->code_page;
   if (code_page == 0 || wide.empty()) return;
+  if (state_->gbk && encode_gbk(kGbkEncodeTable, wide, out)) return;
   // The system's best fit would write a look-alike where the code page has no such character; the other
   // builds write the default character, so this one does too.
   const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;

@@ -112,7 +112,7 @@ class WinInetInternet final : public Internet {
     InternetSetOptionA(session, INTERNET_OPTION_SEND_TIMEOUT, &idle, sizeof idle);
     InternetSetStatusCallbackA(session, on_status);
     proxied_[session] = access_type == kOpenProxy && !proxy_list.empty();
-    request_lines_[session] = {std::string(), agent, 0};
+    request_lines_[session] = {std::string(), agent, 0, false};
     return add(session, false);
   }
 
@@ -129,7 +129,7 @@ class WinInetInternet final : public Internet {
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     const bool default_port = port == 0 || port == ((flags & kFlagSecure) ? 443 : 80);
     request_lines_[connection] = {default_port ? name : name + ":" + std::to_string(port),
-                                  request_lines_[parent].agent, 0};
+                                  request_lines_[parent].agent, 0, false};
     return add(connection, false);
   }
 
@@ -146,7 +146,8 @@ class WinInetInternet final : public Internet {
                          reinterpret_cast<DWORD_PTR>(progress.get()));
     if (request == nullptr) return kNoHandle;
     proxied_[request] = proxied_[parent];
-    request_lines_[request] = {request_lines_[parent].host, request_lines_[parent].agent, flags};
+    request_lines_[request] = {request_lines_[parent].host, request_lines_[parent].agent, flags,
+                               method == "HEAD"};
     const InternetHandle handle = add(request, true);
     std::lock_guard lock(mutex_);
     objects_[handle].progress = std::move(progress);
@@ -363,8 +364,9 @@ class WinInetInternet final : public Internet {
     // Room for the body a response announces, never more than the cap or a few megabytes.
     DWORD announced = 0;
     size = sizeof announced;
-    if (HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size,
-                       nullptr)) {
+    const bool length_known = HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                             &announced, &size, nullptr);
+    if (length_known) {
       const std::uint64_t limit = limits_.max_body_bytes != 0 ? limits_.max_body_bytes : 8u << 20;
       object.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, limit)));
     }
@@ -375,7 +377,13 @@ class WinInetInternet final : public Internet {
         error = GetLastError();
         return;
       }
-      if (got == 0) return;
+      if (got == 0) {
+        // The library ends the body quietly when the connection closes early; a body shorter than the
+        // response announced broke off, as the libcurl layer reports it.
+        if (length_known && !request_lines_[request].head && outcome.bytes_received < announced)
+          error = ERROR_INTERNET_CONNECTION_ABORTED;
+        return;
+      }
       outcome.bytes_received += got;
       if (limits_.max_body_bytes != 0 && object.body.size() + got > limits_.max_body_bytes) {
         // Keep what fits and stop reading.
@@ -436,6 +444,7 @@ class WinInetInternet final : public Internet {
     std::string host;
     std::string agent;
     std::uint32_t flags = 0;
+    bool head = false;
   };
   std::map<HINTERNET, RequestLines> request_lines_;
   InternetHandle next_handle_ = 1;

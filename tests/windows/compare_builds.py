@@ -92,13 +92,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def run(program, args):
+def run(program, args, stdin=b''):
     env = dict(os.environ)
     command = [program] + args
     if program == WINDOWS:
         command = [WINE] + command
         env.setdefault('WINEDEBUG', '-all')
-    done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, env=env, stdin=subprocess.DEVNULL)
+    done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, env=env, input=stdin)
     return done.stdout, done.stderr, done.returncode
 
 
@@ -130,7 +130,9 @@ def main():
     scenarios = [
         ('highlight, real page', ['-m', 'highlight', '--host', host, '姓氏']),
         ('highlight, JSON', ['-m', 'highlight', '--json', '--host', host, '姓氏', '第二页']),
-        ('highlight, GBK out', ['-m', 'highlight', '--encoding', 'gbk', '--host', host, '姓氏']),
+        # Arguments reach the Windows program as Unicode, the Linux one as bytes: GBK goes in through stdin.
+        ('highlight, GBK in and out', ['-m', 'highlight', '--encoding', 'gbk', '--host', host],
+         '姓氏\n出错\n'.encode('gbk')),
         ('keywords, the server as proxy', ['-m', 'keywords', '--host', host, '-x', host, '姓氏']),
         ('keywords, JSON', ['-m', 'keywords', '--json', '--host', host, '-x', host, '第二页']),
         ('keywords, pages direct', ['-m', 'keywords', '--json', '--host', host, '代理']),
@@ -150,9 +152,9 @@ def main():
                           ['-m', 'keywords', '--json', '-x', '127.0.0.1:%d' % proxy_port, '--host', host, '代理']))
     failed = 0
     try:
-        for name, args in scenarios:
-            linux = run(LINUX, args)
-            windows = run(WINDOWS, args)
+        for name, args, *stdin in scenarios:
+            linux = run(LINUX, args, *stdin)
+            windows = run(WINDOWS, args, *stdin)
             same = linux == windows
             print('%-40s %s (exit %d, %d bytes out)' % (name, 'same' if same else 'DIFFERENT', linux[2],
                                                         len(linux[0])))
