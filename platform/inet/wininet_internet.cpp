@@ -75,8 +75,18 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   }
 }
 
+// What the layer keeps of a session, connection or request beside the library's handle.
+struct HandleInfo {
+  bool proxied = false;
+  std::string host;  // the Host line's value
+  std::string agent;
+  std::uint32_t flags = 0;
+  bool head = false;
+};
+
 struct Object {
   HINTERNET handle = nullptr;
+  HandleInfo info;
   bool is_request = false;
   std::string body;
   std::size_t read_position = 0;
@@ -111,9 +121,10 @@ class WinInetInternet final : public Internet {
     InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &idle, sizeof idle);
     InternetSetOptionA(session, INTERNET_OPTION_SEND_TIMEOUT, &idle, sizeof idle);
     InternetSetStatusCallbackA(session, on_status);
-    proxied_[session] = access_type == kOpenProxy && !proxy_list.empty();
-    request_lines_[session] = {std::string(), agent, 0, false};
-    return add(session, false);
+    HandleInfo info;
+    info.proxied = access_type == kOpenProxy && !proxy_list.empty();
+    info.agent = agent;
+    return add(session, false, std::move(info));
   }
 
   InternetHandle connect(InternetHandle session, const std::string& host, int port, const std::string& user,
@@ -125,12 +136,11 @@ class WinInetInternet final : public Internet {
                                             user.empty() ? nullptr : user.c_str(),
                                             password.empty() ? nullptr : password.c_str(), service, flags, 0);
     if (connection == nullptr) return kNoHandle;
-    proxied_[connection] = proxied_[parent];
+    HandleInfo info = info_of(session);
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     const bool default_port = port == 0 || port == ((flags & kFlagSecure) ? 443 : 80);
-    request_lines_[connection] = {default_port ? name : name + ":" + std::to_string(port),
-                                  request_lines_[parent].agent, 0, false};
-    return add(connection, false);
+    info.host = default_port ? name : name + ":" + std::to_string(port);
+    return add(connection, false, std::move(info));
   }
 
   InternetHandle open_request(InternetHandle connection, const std::string& method, const std::string& path,
@@ -145,10 +155,10 @@ class WinInetInternet final : public Internet {
                          referrer.empty() ? nullptr : referrer.c_str(), no_types, flags,
                          reinterpret_cast<DWORD_PTR>(progress.get()));
     if (request == nullptr) return kNoHandle;
-    proxied_[request] = proxied_[parent];
-    request_lines_[request] = {request_lines_[parent].host, request_lines_[parent].agent, flags,
-                               method == "HEAD"};
-    const InternetHandle handle = add(request, true);
+    HandleInfo info = info_of(connection);
+    info.flags = flags;
+    info.head = method == "HEAD";
+    const InternetHandle handle = add(request, true, std::move(info));
     std::lock_guard lock(mutex_);
     objects_[handle].progress = std::move(progress);
     return handle;
@@ -215,8 +225,6 @@ class WinInetInternet final : public Internet {
     auto it = objects_.find(handle);
     if (it == objects_.end()) return false;
     if (it->second.handle != nullptr) {
-      proxied_.erase(it->second.handle);
-      request_lines_.erase(it->second.handle);
       InternetCloseHandle(it->second.handle);
     }
     objects_.erase(it);
@@ -235,13 +243,20 @@ class WinInetInternet final : public Internet {
   }
 
  private:
-  InternetHandle add(HINTERNET handle, bool is_request) {
+  InternetHandle add(HINTERNET handle, bool is_request, HandleInfo info) {
     std::lock_guard lock(mutex_);
     const InternetHandle id = next_handle_++;
     Object& object = objects_[id];
     object.handle = handle;
     object.is_request = is_request;
+    object.info = std::move(info);
     return id;
+  }
+
+  HandleInfo info_of(InternetHandle handle) const {
+    std::lock_guard lock(mutex_);
+    auto it = objects_.find(handle);
+    return it == objects_.end() ? HandleInfo{} : it->second.info;
   }
 
   HINTERNET handle_of(InternetHandle handle) {
@@ -263,7 +278,6 @@ class WinInetInternet final : public Internet {
     for (auto& [id, object] : objects_) {
       if (object.handle == running_) object.handle = nullptr;
     }
-    proxied_.erase(running_);
     InternetCloseHandle(running_);
     running_ = nullptr;
   }
@@ -276,9 +290,14 @@ class WinInetInternet final : public Internet {
       return;
     }
     HINTERNET request = object.handle;
-    outcome.through_proxy = proxied_[request];
+    outcome.through_proxy = object.info.proxied;
     {
+      // A cancel that came before this point finds no running transfer to end: it is seen here instead.
       std::lock_guard lock(mutex_);
+      if (cancelled_) {
+        outcome.failure = TransferFailure::kCancelled;
+        return;
+      }
       running_ = request;
     }
     // The deadline for the whole transfer: a watch that closes the handle when it strikes.
@@ -306,7 +325,7 @@ class WinInetInternet final : public Internet {
       watch.join();
     };
 
-    add_own_lines(request, headers);
+    add_own_lines(request, object.info, headers);
     DWORD error = 0;
     const BOOL sent = HttpSendRequestA(request, headers.empty() ? nullptr : headers.data(),
                                        static_cast<DWORD>(headers.size()), const_cast<char*>(data.data()),
@@ -330,10 +349,9 @@ class WinInetInternet final : public Internet {
 
   // The lines the layer sends of its own (internet.h) where WinINet leaves them out: Wine sends neither for
   // an HTTP/1.0 request. Added only where the library and the caller's header text have none of the name.
-  void add_own_lines(HINTERNET request, std::string_view headers) {
+  static void add_own_lines(HINTERNET request, const HandleInfo& own, std::string_view headers) {
     // Host and User-Agent first, as the library would send them, so that the lines below follow them and
     // the library, which sets both again when it sends, keeps them in place.
-    const RequestLines& own = request_lines_[request];
     std::string lines;
     if (!has_header(headers, "Host")) lines += "Host: " + own.host + "\r\n";
     if (!own.agent.empty() && !has_header(headers, "User-Agent"))
@@ -380,7 +398,7 @@ class WinInetInternet final : public Internet {
       if (got == 0) {
         // The library ends the body quietly when the connection closes early; a body shorter than the
         // response announced broke off, as the libcurl layer reports it.
-        if (length_known && !request_lines_[request].head && outcome.bytes_received < announced)
+        if (length_known && !object.info.head && outcome.bytes_received < announced)
           error = ERROR_INTERNET_CONNECTION_ABORTED;
         return;
       }
@@ -439,14 +457,6 @@ class WinInetInternet final : public Internet {
   InternetLimits limits_;
   mutable std::mutex mutex_;
   std::map<InternetHandle, Object> objects_;
-  std::map<HINTERNET, bool> proxied_;
-  struct RequestLines {
-    std::string host;
-    std::string agent;
-    std::uint32_t flags = 0;
-    bool head = false;
-  };
-  std::map<HINTERNET, RequestLines> request_lines_;
   InternetHandle next_handle_ = 1;
   std::atomic<bool> cancelled_{false};
   HINTERNET running_ = nullptr;

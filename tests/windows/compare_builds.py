@@ -63,6 +63,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, body, [('Content-Type', 'text/html')])
         if word == '第二页':
             return self.answer(200, page('search-surname-10.html'), [('Content-Type', 'text/html')])
+        if word == '慢':
+            time.sleep(5)
+            return self.answer(200, page('search-surname-0.html'), [('Content-Type', 'text/html')])
+        if word == '大':
+            return self.answer(200, page('search-surname-0.html') * 20, [('Content-Type', 'text/html')])
         if word == '没有':
             return self.answer(200, b'<html><body>nothing</body></html>')
         if word == '不存在':
@@ -84,6 +89,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up (a deadline, a size cap) leaves a reply with nowhere to go.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
 
 def free_port():
@@ -123,7 +137,7 @@ def start_tinyproxy(port):
 
 
 def main():
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    server = Server(('127.0.0.1', 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     host = '127.0.0.1:%d' % server.server_address[1]
     closed = '127.0.0.1:%d' % free_port()
@@ -141,6 +155,8 @@ def main():
         ('server error', ['-m', 'highlight', '--json', '--host', host, '出错']),
         ('verification', ['-m', 'highlight', '--host', host, '验证']),
         ('broken off', ['-m', 'highlight', '--json', '--host', host, '断开']),
+        ('the page deadline', ['-m', 'highlight', '--json', '--page-timeout', '1', '--host', host, '慢']),
+        ('a page over the size cap', ['-m', 'highlight', '--json', '--max-page-size', '100K', '--host', host, '大']),
         ('refused', ['-m', 'highlight', '--host', closed, '姓氏']),
         ('refused proxy', ['-m', 'highlight', '-x', closed, '姓氏']),
         ('usage error', ['-m', 'nothing']),
