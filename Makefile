@@ -62,10 +62,12 @@ package:
 
 # The Windows build's Wine keeps its state in the build tree; made once, before the tests start at once.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Warnings are errors in CI, as in the Linux builds.
+WINDOWS_FLAGS = $(if $(CI),-DLEXOMIR_WERROR=ON,-DLEXOMIR_WERROR=OFF)
 
 windows:
 	@bash scripts/install-deps.sh windows
-	@cmake --preset windows >/dev/null
+	@cmake --preset windows $(WINDOWS_FLAGS) >/dev/null
 	cmake --build --preset windows -j $(JOBS) --target lexomir-cli
 	@ls -1 build/windows/dist/*.exe
 
@@ -73,7 +75,7 @@ windows:
 test-windows: windows
 	@cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS) --target lexomir-cli
-	@cmake --preset windows -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
+	@cmake --preset windows $(WINDOWS_FLAGS) -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 	@$(WINE_ENV) wine wineboot --init
 	ctest --preset windows -j $(JOBS)
