@@ -3,13 +3,15 @@
 #   make test     every test (build/dev/, or build/ci/ when CI is set)
 #   make install  the programs and their desktop files into PREFIX (default /usr/local), under DESTDIR if set
 #   make package  a .deb in build/package/
+#   make windows       the Windows programs, cross-built with MinGW-w64, in build/windows/dist/
+#   make test-windows  the tests of the Windows build, run under Wine
 PRESET ?= $(if $(CI),ci,dev)
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz install package format clean
+.PHONY: all deps configure build run test test-asan bench fuzz install package windows test-windows format clean
 
 all: build
 
@@ -57,6 +59,26 @@ package:
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack -G DEB
 	@ls -1 build/package/*.deb
+
+# The Windows build's Wine keeps its state in the build tree; made once, before the tests start at once.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Warnings are errors in CI, as in the Linux builds.
+WINDOWS_FLAGS = $(if $(CI),-DLEXOMIR_WERROR=ON,-DLEXOMIR_WERROR=OFF)
+
+windows:
+	@bash scripts/install-deps.sh windows
+	@cmake --preset windows $(WINDOWS_FLAGS) >/dev/null
+	cmake --build --preset windows -j $(JOBS) --target lexomir-cli
+	@ls -1 build/windows/dist/*.exe
+
+# The Linux tool is built too: one test asks both programs the same questions and compares every byte.
+test-windows: windows
+	@cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS) --target lexomir-cli
+	@cmake --preset windows $(WINDOWS_FLAGS) -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+	@$(WINE_ENV) wine wineboot --init
+	ctest --preset windows -j $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,6 +3,8 @@
 #   scripts/install-deps.sh run      building and running the two programs (make run, make install)
 #   scripts/install-deps.sh package  ... and building the .deb (make package)
 #   scripts/install-deps.sh test     ... and every test, benchmark and fuzz target (make test, the default)
+#   scripts/install-deps.sh windows  the cross compiler, Wine and PCRE2's source for the Windows build
+#                                    (make windows, make test-windows); see fetch_pcre2_source below
 # Installs only what is missing, as root or through sudo. It starts, stops and disables no service: a
 # package's own service (tinyproxy's) is left as the package set it up; the tests start a proxy of their own.
 set -euo pipefail
@@ -30,12 +32,22 @@ test_adds=(
   desktop-file-utils appstream bash-completion
 )
 
+# Debian has no cross-built ICU, libcurl or PCRE2: the Windows build uses the system's own services where it
+# can, builds PCRE2 from Debian's source package, and generates its tables with the build machine's ICU.
+# GoogleTest is built from the sources that libgtest-dev ships. The Linux-side tests it runs beside (the
+# loopback servers, tinyproxy) come from the test list.
+windows_adds=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+  dpkg-dev
+)
+
 case "$purpose" in
   run) packages=("${build_and_run[@]}") ;;
   package) packages=("${build_and_run[@]}" "${package_adds[@]}") ;;
   test) packages=("${build_and_run[@]}" "${package_adds[@]}" "${test_adds[@]}") ;;
+  windows) packages=("${build_and_run[@]}" "${package_adds[@]}" "${test_adds[@]}" "${windows_adds[@]}") ;;
   *)
-    echo "usage: scripts/install-deps.sh [run|package|test]" >&2
+    echo "usage: scripts/install-deps.sh [run|package|test|windows]" >&2
     exit 2
     ;;
 esac
@@ -54,21 +66,93 @@ EOF
   exit 1
 fi
 
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "install-deps: need root or sudo to run: $*" >&2
+    exit 1
+  fi
+}
+export DEBIAN_FRONTEND=noninteractive
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}" >&2
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The PCRE2 of the Windows build is the very source of the Linux library (Debian's package of the same
+# version, its patches applied), unpacked into build/windows-deps/pcre2 for CMake to build with the cross
+# compiler. apt needs a deb-src entry for it: one is made from the machine's own sources, naming no host of
+# its own, and each file is checked against the checksums of the .dsc.
+fetch_pcre2_source() {
+  local cache=build/windows-deps
+  local version
+  version=$(dpkg-query -W -f='${source:Version}' libpcre2-16-0)
+  local stamp="$cache/pcre2.version"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -f "$cache/pcre2/CMakeLists.txt" ]; then
+    return 0
+  fi
+  if ! apt-cache showsrc pcre2 2>/dev/null | grep -q '^Version:'; then
+    add_source_entries
+    as_root apt-get update -qq
+  fi
+  rm -rf "$cache/download" "$cache/pcre2" "$stamp"
+  mkdir -p "$cache/download"
+  # The installed version when its source can be had; else the newest source of the same upstream version
+  # (a mirror may carry the binary of a security update without its source), which builds the same way.
+  local upstream=${version%-*} candidate fetched=
+  for candidate in "$version" $(apt-cache showsrc pcre2 | sed -n 's/^Version: //p' | sort -r -V); do
+    [ "${candidate%-*}" = "$upstream" ] || continue
+    rm -f "$cache"/download/*
+    if (cd "$cache/download" && apt-get source --download-only -qq "pcre2=$candidate" >/dev/null 2>&1); then
+      fetched=$candidate
+      break
+    fi
+  done
+  if [ -z "$fetched" ]; then
+    echo "install-deps: no source package of pcre2 $upstream can be fetched" >&2
+    exit 1
+  fi
+  [ "$fetched" = "$version" ] || echo "install-deps: pcre2 $version has no source here; using $fetched" >&2
+  local dsc
+  dsc=$(ls "$cache"/download/pcre2_*.dsc)
+  # The Checksums-Sha256 field: one " HASH SIZE NAME" line per file of the source package.
+  local checked=0
+  while read -r hash _ name; do
+    [ -n "$name" ] || continue
+    echo "$hash  $cache/download/$name" | sha256sum --check --quiet - ||
+      { echo "install-deps: $name does not match $dsc" >&2; exit 1; }
+    checked=$((checked + 1))
+  done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
+  [ "$checked" -ge 2 ] || { echo "install-deps: $dsc lists no checksums" >&2; exit 1; }
+  dpkg-source --no-check --no-copy -x "$dsc" "$cache/pcre2" >/dev/null
+  echo "$version" >"$stamp"
+}
+
+# deb-src beside every deb entry of the machine's sources (deb822 or one-line), in a file of our own.
+add_source_entries() {
+  local sources=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$sources" ]; then
+    sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$sources" |
+      as_root tee /etc/apt/sources.list.d/lexomir-deb-src.sources >/dev/null
+  elif [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+      as_root tee /etc/apt/sources.list.d/lexomir-deb-src.list >/dev/null
+  else
+    echo "install-deps: no apt sources to derive a deb-src entry from" >&2
+    exit 1
+  fi
+}
+
+if [ "$purpose" = windows ]; then
+  cd "$(dirname "$0")/.."
+  fetch_pcre2_source
+fi

@@ -1,8 +1,7 @@
 #include "text/primitives.h"
 
-#include <locale.h>
 #include <algorithm>
-#include <clocale>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,21 +62,6 @@ std::size_t find_from(std::string_view text, std::string_view sought, std::size_
   return std::string_view::npos;
 }
 
-// The "C" locale, so that reading numbers never depends on the user's decimal separator.
-class CLocale {
- public:
-  CLocale() : loc_(newlocale(LC_ALL_MASK, "C", locale_t(0))) {}
-  ~CLocale() {
-    if (loc_ != locale_t(0)) freelocale(loc_);
-  }
-  CLocale(const CLocale&) = delete;
-  CLocale& operator=(const CLocale&) = delete;
-  locale_t get() const { return loc_; }
-
- private:
-  locale_t loc_;
-};
-
 bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -103,6 +87,42 @@ std::size_t decimal_prefix(const std::string& s) {
     }
   }
   return i;
+}
+
+// A number as decimal_prefix found it, the way strtod reads it in the "C" locale, so that it never depends on
+// the user's decimal separator: out of range gives an infinity or zero of its sign.
+double read_decimal(std::string_view number) {
+  while (!number.empty() && is_c_space(static_cast<unsigned char>(number.front()))) number.remove_prefix(1);
+  bool negative = false;
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+    negative = number.front() == '-';
+    number.remove_prefix(1);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Too large when the decimal exponent of the first significant digit is positive, else too small.
+    long long exponent = 0;
+    std::size_t at = 0;
+    long long position = 0;
+    bool seen_point = false;
+    long long first = 0;
+    bool found = false;
+    for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
+      if (number[at] == '.') {
+        seen_point = true;
+        continue;
+      }
+      if (!found && number[at] != '0') {
+        found = true;
+        first = position;
+      }
+      if (!seen_point) ++position;
+    }
+    if (at + 1 < number.size()) exponent = std::strtoll(number.data() + at + 1, nullptr, 10);
+    value = position - first + exponent > 0 ? HUGE_VAL : 0.0;
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -294,9 +314,7 @@ double text_to_number(const Text& text) {
   }
   const std::size_t n = decimal_prefix(plain);
   if (n == 0) return 0.0;
-  static const CLocale c_locale;
-  const std::string number = plain.substr(0, n);
-  return strtod_l(number.c_str(), nullptr, c_locale.get());
+  return read_decimal(std::string_view(plain).substr(0, n));
 }
 
 int truncate_to_int(double value) {

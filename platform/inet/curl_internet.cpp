@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -444,6 +445,24 @@ class CurlInternet final : public Internet {
     }
     CURL* e = borrowed.easy.get();
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
+    configure(e, request, url, scheme, secure);
+    ListPtr header_list = header_list_for(request, headers);
+    if (!header_list) return;
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.get());
+
+    borrowed.multi = thread_handles().take_multi();
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<Performed> performed = perform(borrowed.multi.get(), e);
+    if (!performed) {
+      request.outcome.failure = TransferFailure::kOther;
+      return;
+    }
+    record_result(e, request, *performed, started, error_buffer);
+  }
+
+  // Every option of the transfer but its header lines.
+  void configure(CURL* e, Request& request, const std::string& url, const std::string& scheme, bool secure) {
+    const Connection& connection = request.connection;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     // The deadline is kept by the loop below rather than by curl, so that a transfer it ends is known to be
     // one, whatever clock curl read. The idle limit is a default that never ends a transfer before a
@@ -508,14 +527,17 @@ class CurlInternet final : public Internet {
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.data.size()));
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.data.data());
     }
+  }
 
+  // The header lines as curl is to send them; null (with the outcome saying why) when they cannot go out.
+  ListPtr header_list_for(Request& request, std::string_view headers) {
     std::vector<std::string> lines = header_lines(headers);
     // A bare CR or another control byte inside a line would let a page's text write header lines of its own.
     if (std::any_of(lines.begin(), lines.end(),
                     [](const std::string& line) { return has_control_byte(line); })) {
       request.outcome.failure = TransferFailure::kNotSent;
       request.outcome.detail = "a header line holds a control byte";
-      return;
+      return {};
     }
     std::vector<std::string> list;
     if (!has_header(lines, "Connection")) list.emplace_back("Connection: Keep-Alive");
@@ -535,26 +557,29 @@ class CurlInternet final : public Internet {
       curl_slist* grown = curl_slist_append(header_list.get(), line.c_str());
       if (!grown) {
         request.outcome.failure = TransferFailure::kOther;
-        return;
+        return {};
       }
       (void)header_list.release();
       header_list.reset(grown);
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.get());
+    return header_list;
+  }
 
-    borrowed.multi = thread_handles().take_multi();
-    CURLM* const multi = borrowed.multi.get();
-    if (!multi || curl_multi_add_handle(multi, e) != CURLM_OK) {
-      request.outcome.failure = TransferFailure::kOther;
-      return;
-    }
+  struct Performed {
+    CURLcode result = CURLE_OK;
+    bool deadline_struck = false;  // our own loop ended it at the deadline
+  };
+
+  // Runs the transfer on the multi handle until it ends, is cancelled or meets the deadline; nothing when it
+  // could not start.
+  std::optional<Performed> perform(CURLM* multi, CURL* e) {
+    if (!multi || curl_multi_add_handle(multi, e) != CURLM_OK) return std::nullopt;
     {
       std::lock_guard lock(running_mutex_);
       running_ = multi;
     }
-    const auto started = std::chrono::steady_clock::now();
     const bool has_deadline = limits_.deadline.count() > 0;
-    const auto deadline_at = started + limits_.deadline;
+    const auto deadline_at = std::chrono::steady_clock::now() + limits_.deadline;
     bool deadline_struck = false;
     int still_running = 1;
     while (still_running && !cancelled_) {
@@ -584,7 +609,14 @@ class CurlInternet final : public Internet {
       if (message->msg == CURLMSG_DONE && message->easy_handle == e) result = message->data.result;
     }
     curl_multi_remove_handle(multi, e);
+    return Performed{result, deadline_struck};
+  }
 
+  // The status, redirects and failure of the transfer that just ended.
+  void record_result(CURL* e, Request& request, const Performed& performed,
+                     std::chrono::steady_clock::time_point started, const char* error_buffer) {
+    const CURLcode result = performed.result;
+    const bool deadline_struck = performed.deadline_struck;
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     request.outcome.status = request.has_response ? static_cast<int>(status) : 0;

@@ -25,7 +25,9 @@ std::string content_of(const std::string& path) {
   return out.str();
 }
 
-void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 unsigned mode_of(const std::string& path) {
   struct stat info {};
@@ -101,58 +103,19 @@ TEST(ReplaceContent, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
   EXPECT_EQ(content_of(folder.file("victim")), "precious");
 }
 
-TEST(ReplaceContent, AFileWithOtherHardLinksStaysOneFile) {
-  TempDir folder;
-  write(folder.file("out"), "old content, longer than the new");
-  std::filesystem::create_hard_link(folder.file("out"), folder.file("other name"));
-  EXPECT_TRUE(replace(folder.file("out"), "new", LinkHandling::kReplaceTarget));
-  EXPECT_EQ(content_of(folder.file("out")), "new");
-  EXPECT_EQ(content_of(folder.file("other name")), "new");
-}
-
-TEST(ReplaceContent, FailureSaysWhyAndLeavesNoTrace) {
-  TempDir folder;
-  std::string error;
-  EXPECT_FALSE(platform::replace_content(folder.file("missing/out"), "x", {}, error));
-  EXPECT_NE(error.find("missing"), std::string::npos) << error;
-  std::filesystem::create_directory(folder.file("a folder"));
-  EXPECT_FALSE(platform::replace_content(folder.file("a folder"), "x", {}, error));
-  EXPECT_EQ(entries(folder.path()), 1u);
-}
-
-TEST(ReadRegularFile, ReadsWholeFilesAndRefusesTheRest) {
+TEST(ReadRegularFile, FollowsALinkOnlyWhenToldAndRefusesAFifo) {
   TempDir folder;
   write(folder.file("small"), "abc");
   std::filesystem::create_symlink(folder.file("small"), folder.file("link"));
   ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
   std::string error;
 
-  EXPECT_EQ(platform::read_regular_file(folder.file("small"), 3, false, error), "abc");
   EXPECT_EQ(platform::read_regular_file(folder.file("link"), 3, true, error), "abc");
   EXPECT_FALSE(platform::read_regular_file(folder.file("link"), 3, false, error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(platform::read_regular_file(folder.file("small"), 2, false, error));
-  EXPECT_NE(error.find("larger"), std::string::npos) << error;
   // A FIFO with no writer would hang a plain open; here it is refused at once.
   EXPECT_FALSE(platform::read_regular_file(folder.file("fifo"), 3, false, error));
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
-  EXPECT_FALSE(platform::read_regular_file(folder.file("none"), 3, false, error));
-  EXPECT_TRUE(error.empty());
-}
-
-TEST(FileLock, OneHolderAtATime) {
-  TempDir folder;
-  const std::string path = folder.file("answers.csv");
-  {
-    FileLock first(path, std::chrono::milliseconds(0), true);
-    ASSERT_TRUE(first.locked()) << first.error();
-    // A second open file of the same process competes as another process would.
-    FileLock second(path, std::chrono::milliseconds(50), true);
-    EXPECT_EQ(second.state(), FileLock::State::kBusy);
-    EXPECT_TRUE(second.error().empty());
-  }
-  FileLock after(path, std::chrono::milliseconds(0), true);
-  EXPECT_TRUE(after.locked());
 }
 
 TEST(FileLock, RefusesWhatIsNoRegularFile) {

@@ -1,8 +1,7 @@
 #pragma once
 // A private folder for one test, removed with everything in it.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -10,9 +9,22 @@ namespace lexomir::testing {
 
 class TempDir {
  public:
+  // A fresh name, created exclusively: a folder that is already there is never taken over.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexomir-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+      const std::filesystem::path candidate =
+          base / ("lexomir-test-" + std::to_string(random() % 1000000000000u));
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        path_ = candidate.generic_string();
+        return;
+      }
+    }
   }
   ~TempDir() {
     std::error_code ignored;

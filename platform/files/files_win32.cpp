@@ -1,0 +1,291 @@
+// Files and folders over Win32. Paths are UTF-8 here, as the rest of the program hands them over, and wide
+// at the system's border.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include "platform/files/files.h"
+
+namespace lexomir::platform {
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+std::string describe_error(const std::string& what, DWORD code = GetLastError()) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring text =
+      length != 0 && message != nullptr ? std::wstring(message, length) : L"error " + std::to_wstring(code);
+  if (message != nullptr) LocalFree(message);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
+    text.pop_back();
+  return what + ": " + utf8(text);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  bool close() { return CloseHandle(release()) != 0; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string folder_of(const std::string& path) {
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  return cut == 0 ? "." : path.substr(0, cut - 1 == 0 ? 1 : cut - 1);
+}
+
+std::string name_of(const std::string& path) {
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  return path.substr(cut);
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The file a link at the path finally names; the path itself when it is no link or names nothing yet.
+std::optional<std::string> final_target(const std::string& path, std::string& error) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  Handle file(CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+      error = "'" + path + "' is a link to nothing";
+    } else {
+      error = describe_error("cannot follow '" + path + "'");
+    }
+    return std::nullopt;
+  }
+  wchar_t buffer[32768];
+  const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer, 32768, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= 32768) {
+    error = describe_error("cannot follow '" + path + "'");
+    return std::nullopt;
+  }
+  std::wstring target(buffer, length);
+  if (target.rfind(L"\\\\?\\", 0) == 0) target.erase(0, 4);
+  return utf8(target);
+}
+
+// A fresh file beside path, created exclusively, so nothing already there (a planted link) is written.
+Handle create_beside(const std::string& path, std::string& temporary) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  const std::string folder = folder_of(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder + "\\." + name_of(path) + "." + std::to_string(random() % 1000000000u) + ".tmp";
+    Handle file(CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid() || GetLastError() != ERROR_FILE_EXISTS) return Handle(file.release());
+  }
+  return Handle();
+}
+
+bool rewrite_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+  Handle file(CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid() || !SetEndOfFile(file.get()) || !write_all(file.get(), bytes) ||
+      !FlushFileBuffers(file.get())) {
+    error = describe_error("cannot rewrite '" + path + "'");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string program_data_folder() {
+  // %APPDATA%, the roaming application data of the user; the environment lets tests steer it.
+  wchar_t buffer[32768];
+  const DWORD length = GetEnvironmentVariableW(L"APPDATA", buffer, 32768);
+  std::string base = length > 0 && length < 32768 ? utf8(std::wstring(buffer, length)) : std::string(".");
+  while (base.size() > 1 && is_separator(base.back())) base.pop_back();
+  return base + "\\" + kProgramName;
+}
+
+bool make_private_folder(const std::string& folder) {
+  // A new folder takes its rights from its parent: under the user's profile that is the user's alone.
+  for (std::size_t at = 0; at <= folder.size(); ++at) {
+    if (at != folder.size() && !is_separator(folder[at])) continue;
+    const std::string partial = folder.substr(0, at);
+    if (partial.empty() || partial.back() == ':') continue;
+    if (!CreateDirectoryW(wide(partial).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide(folder).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool path_exists(const std::string& path) {
+  return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool replace_content(const std::string& path, std::string_view bytes, const ReplaceOptions& options,
+                     std::string& error) {
+  std::string target = path;
+  if (options.links == LinkHandling::kReplaceTarget) {
+    const std::optional<std::string> resolved = final_target(path, error);
+    if (!resolved) return false;
+    target = *resolved;
+  }
+  const DWORD attributes = GetFileAttributesW(wide(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = "'" + target + "' is a folder";
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Handle old(CreateFileW(wide(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (old.valid() && GetFileInformationByHandle(old.get(), &info) && info.nNumberOfLinks > 1) {
+      old.close();
+      return rewrite_in_place(target, bytes, error);
+    }
+  }
+
+  std::string temporary;
+  Handle file = create_beside(target, temporary);
+  if (!file.valid()) {
+    error = describe_error("cannot create a file beside '" + target + "'");
+    return false;
+  }
+  bool ok = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
+  ok = file.close() && ok;
+  if (!ok || !MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = describe_error("cannot replace '" + target + "'");
+    DeleteFileW(wide(temporary).c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, bool follow_links,
+                                             std::string& error) {
+  error.clear();
+  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          follow_links ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+      error = describe_error("cannot read '" + path + "'", code);
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  // A pipe or a device never reaches a read that could block.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    error = "'" + path + "' is not a regular file";
+    return std::nullopt;
+  }
+  const unsigned long long size =
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > limit) {
+    error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+      error = describe_error("cannot read '" + path + "'");
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    // The file may grow while we read it; the limit holds all the same.
+    if (content.size() + got > limit) {
+      error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+      return std::nullopt;
+    }
+    content.append(buffer, got);
+  }
+  return content;
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links) {
+  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                          follow_links ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    error_ = describe_error("cannot open '" + path + "'");
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    error_ = "'" + path + "' is not a regular file";
+    return;
+  }
+  const auto give_up = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED whole{};
+    if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole))
+      break;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) {
+      error_ = describe_error("cannot lock '" + path + "'");
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      state_ = State::kBusy;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  state_ = State::kLocked;
+  handle_ = reinterpret_cast<std::intptr_t>(file.release());
+}
+
+FileLock::~FileLock() {
+  // Closing the handle lets go of the lock.
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+}  // namespace lexomir::platform

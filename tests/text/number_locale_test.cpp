@@ -1,0 +1,68 @@
+// Reading numbers under a user locale whose decimal separator is a comma: built with glibc's localedef, so
+// this test runs on Linux only.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "text/primitives.h"
+
+namespace lexomir {
+namespace {
+
+// Switches LC_NUMERIC to a locale whose decimal separator is a comma for the life of the object. Such a
+// locale is rarely installed on a build machine, so one is compiled from the system's locale sources into
+// a private folder when needed.
+class CommaLocale {
+ public:
+  CommaLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
+    if (const char* path = std::getenv("LOCPATH")) saved_locpath_ = path;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+      if (std::setlocale(LC_NUMERIC, name)) {
+        active_ = true;
+        return;
+      }
+    }
+    const std::string folder = ::testing::TempDir() + "lexomir-locale";
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+      active_ = true;
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return;
+    active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    if (saved_locpath_) {
+      setenv("LOCPATH", saved_locpath_->c_str(), 1);
+    } else {
+      unsetenv("LOCPATH");
+    }
+  }
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  std::string saved_;
+  std::optional<std::string> saved_locpath_;
+  bool active_ = false;
+};
+
+TEST(TextToNumber, IgnoresUserLocaleDecimalSeparator) {
+  const CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  ASSERT_DOUBLE_EQ(std::strtod("1,5", nullptr), 1.5) << "the locale did not take effect";
+  EXPECT_DOUBLE_EQ(text_to_number("1.5"), 1.5);
+  EXPECT_DOUBLE_EQ(text_to_number("1,5"), 1.0);
+}
+
+}  // namespace
+}  // namespace lexomir
