@@ -249,6 +249,36 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   return content;
 }
 
+// Windows keeps what is the user's alone by the profile folder's access lists, not by permission bits: what
+// can be asked here is whether the path is a plain file.
+std::string why_not_private(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "";
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "is a symbolic link";
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is not a regular file";
+  return "";
+}
+
+bool private_to_user(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error) {
+  for (int number = 1; number <= 1000; ++number) {
+    const std::string aside = path + "." + tag + (number == 1 ? "" : "-" + std::to_string(number));
+    // Without MOVEFILE_REPLACE_EXISTING the move never lands on another file.
+    if (MoveFileExW(wide(path).c_str(), wide(aside).c_str(), MOVEFILE_WRITE_THROUGH)) return aside;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+    error = describe_error("cannot set '" + path + "' aside", code);
+    return std::nullopt;
+  }
+  error = "cannot set '" + path + "' aside: too many files set aside beside it";
+  return std::nullopt;
+}
+
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links) {
   Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
