@@ -17,6 +17,7 @@
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
 #include "batch/runner.h"
+#include "cli/line_printer.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_reporter.h"
@@ -198,8 +199,9 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   if (!resumed || resumed->fresh) *sink << writer->head() << std::flush;
 
   ProxyPool pool(*proxies);
-  ProgressBar progress(err, err_is_terminal && !options.quiet, source.total());
-  TerminalReporter reporter(err, progress, options.quiet);
+  LinePrinter printer(err, err_is_terminal);
+  ProgressBar progress(printer, err_is_terminal && !options.quiet, source.total());
+  TerminalReporter reporter(printer, progress, options.quiet);
   StreamSink answers(*sink);
   const BatchSettings settings{options, reporter, pool, *writer, resumed ? &resumed->answers : nullptr};
   BatchOutcome outcome = run_batch(settings, source, answers);
