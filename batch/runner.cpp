@@ -45,8 +45,14 @@ bool worth_retrying(const RunReport& report) {
   }
 }
 
-void pause_for(double seconds) {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+bool stop_requested(const BatchSettings& settings) { return settings.stop && settings.stop->requested(); }
+
+// Waits, unless the batch is stopped first; false when it was.
+bool pause_for(const BatchSettings& settings, double seconds) {
+  if (seconds <= 0) return !stop_requested(settings);
+  if (settings.stop) return settings.stop->pause(std::chrono::duration<double>(seconds));
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return true;
 }
 
 // One worker's side of the batch: a console window of its own, as one window serves several runs.
@@ -86,8 +92,12 @@ class Asker {
       say(raw.where + " holds characters that GBK cannot hold; they were replaced or left out");
     }
 
-    pace();
+    // A stopped batch asks nothing more; what it hands back here is never written.
+    if (!pace()) return answer;
     settings_.reporter.question_started(number);
+    // Pages in flight end when the batch is stopped, rather than after their time-out.
+    std::optional<platform::TransferCancelScope> cancel_scope;
+    if (settings_.stop) cancel_scope.emplace(settings_.stop->transfers());
     for (int attempt = 0;; ++attempt) {
       window_.set_question(*question);
       MethodHooks hooks;
@@ -100,7 +110,8 @@ class Asker {
       if (attempt >= options_.retries || !worth_retrying(answer.report) || settings_.proxies.all_aside())
         break;
       // Each wait twice the one before, so that a server that is struggling gets room to recover.
-      pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)));
+      if (!pause_for(settings_, std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt))))
+        break;
     }
     // Plain output prints the result text alone; the other formats list the words as well.
     if (options_.format != OutputFormat::kPlain) answer.words = window_.words();
@@ -113,14 +124,15 @@ class Asker {
 
   // The pause between one worker's questions, with up to half again at random so that the requests do not
   // come like clockwork.
-  void pace() {
+  // False when the batch was stopped meanwhile.
+  bool pace() {
     if (first_) {
       first_ = false;
-      return;
+      return !stop_requested(settings_);
     }
     const double delay = options_.delay_seconds.value_or(kDefaultBatchDelaySeconds);
     std::uniform_real_distribution<double> extra(0.0, delay / 2);
-    pause_for(delay + extra(random_));
+    return pause_for(settings_, delay + extra(random_));
   }
 
   void note_proxy(const PageReport& page) {
@@ -158,16 +170,24 @@ class Collector {
  public:
   Collector(const BatchSettings& settings, AnswerSink& sink) : settings_(settings), sink_(sink) {}
 
+  // A question read from the source, for saying where to resume.
+  void expect(std::size_t sequence, const std::string& where) { wheres_.emplace(sequence, where); }
   // Writes done, and every answer waiting behind it, unless the batch has stopped.
   void deliver(std::size_t sequence, Done done) {
     waiting_.emplace(sequence, std::move(done));
     while (!stopping() && !waiting_.empty() && waiting_.begin()->first == next_) {
       auto node = waiting_.extract(waiting_.begin());
       write(node.mapped());
+      wheres_.erase(next_);
       ++next_;
     }
   }
-  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost; }
+  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost || stop_requested(settings_); }
+  // Where the first question not written came from, when the batch read it.
+  std::optional<std::string> where_next() const {
+    const auto it = wheres_.find(next_);
+    return it == wheres_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
   std::size_t next() const { return next_; }
   const std::string& stop_reason() const { return stop_reason_; }
   BatchOutcome& outcome() { return outcome_; }
@@ -217,6 +237,7 @@ class Collector {
   const BatchSettings& settings_;
   AnswerSink& sink_;
   std::map<std::size_t, Done> waiting_;
+  std::map<std::size_t, std::string> wheres_;
   std::size_t next_ = 0;
   std::string stop_reason_;
   BatchOutcome outcome_;
@@ -307,6 +328,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   std::size_t sequence = 0;
   // Read ahead by one, so that a batch that stops can say where to resume.
   std::optional<Item> upcoming = next_item(settings, source, finals, sequence++);
+  if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
 
   if (jobs == 1) {
     // One question after another on this thread, each answer out before the next question is asked.
@@ -316,7 +338,9 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
       Done done;
       done.kept = item.kept;
       if (!item.kept) done.answer = asker.ask(item.raw, item.sequence + 1);
+      if (collector.stopping()) break;
       upcoming = next_item(settings, source, finals, sequence++);
+      if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
       collector.deliver(item.sequence, std::move(done));
     }
   } else {
@@ -363,11 +387,16 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
         ++handed_out;
         lock.unlock();
         upcoming = next_item(settings, source, finals, sequence++);
+        if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
         lock.lock();
         changed.notify_all();
       }
       if (collector.next() >= handed_out && !upcoming) break;
-      changed.wait(lock, [&] { return finished.count(collector.next()) > 0; });
+      // A stop cancels the workers' pages and so wakes this wait soon; the bound covers a worker between
+      // its pages.
+      while (!collector.stopping() && finished.count(collector.next()) == 0) {
+        changed.wait_for(lock, std::chrono::milliseconds(200));
+      }
       while (!collector.stopping() && finished.count(collector.next()) > 0) {
         auto node = finished.extract(collector.next());
         lock.unlock();
@@ -384,12 +413,17 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   }
 
   BatchOutcome outcome = std::move(collector.outcome());
-  if (!collector.stop_reason().empty()) {
-    outcome.stopped = collector.stop_reason();
-    // The first question not written is where the batch goes on from.
+  std::string why = collector.stop_reason();
+  if (why.empty() && !outcome.output_lost && stop_requested(settings)) {
+    outcome.stop_requested = true;
+    why = settings.stop->why();
+  }
+  if (!why.empty()) {
+    outcome.stopped = why;
+    // The first question not written is where the batch goes on from, if any is left.
     const std::size_t resume_at = collector.next();
-    if (upcoming && upcoming->sequence == resume_at) {
-      outcome.stopped += ", and resume from " + upcoming->raw.where;
+    if (const std::optional<std::string> where = collector.where_next()) {
+      outcome.stopped += ", and resume from " + *where;
     } else if (upcoming || resume_at < sequence - 1) {
       outcome.stopped += ", and resume from question " + std::to_string(resume_at + 1);
     }

@@ -9,6 +9,7 @@
 
 #include "batch/answer_writer.h"
 #include "batch/batch_options.h"
+#include "batch/batch_stop.h"
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
 
@@ -64,12 +65,15 @@ struct BatchSettings {
   const AnswerWriter& writer;
   // --resume: questions (by writer key) answered for good in the output file already.
   const std::vector<StoredAnswer>* stored = nullptr;
+  // Asked for from another thread, it ends the batch early; none when nothing can stop it.
+  BatchStop* stop = nullptr;
 };
 
 struct BatchOutcome {
   Tally tally;
   bool output_lost = false;
   std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
+  bool stop_requested = false;  // it stopped because settings.stop was asked to
   // With --resume: every answer written, in input order, by writer key and record, for rewriting the file.
   std::vector<std::pair<std::string, std::string>> written;
 };

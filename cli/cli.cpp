@@ -155,7 +155,7 @@ bool rewrite_in_order(const CliOptions& options, const AnswerWriter& writer, con
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-            bool err_is_terminal) {
+            bool err_is_terminal, BatchStop* stop) {
   errno = 0;
   const ParsedOptions parsed = parse_options(args);
   if (!parsed.error.empty()) return usage_error(err, parsed.error);
@@ -203,7 +203,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   ProgressBar progress(printer, err_is_terminal && !options.quiet, source.total());
   TerminalReporter reporter(printer, progress, options.quiet);
   StreamSink answers(*sink);
-  const BatchSettings settings{options, reporter, pool, *writer, resumed ? &resumed->answers : nullptr};
+  const BatchSettings settings{options, reporter, pool, *writer, resumed ? &resumed->answers : nullptr, stop};
   BatchOutcome outcome = run_batch(settings, source, answers);
   progress.finish();
 
