@@ -59,6 +59,12 @@ QString run_hint(const RunReport& report) {
         return QStringLiteral("搜索页返回了错误（HTTP %1）").arg(search.status);
       }
       return QStringLiteral("%1 个问题页都返回了错误").arg(pages_count(report));
+    case Verdict::kPartial: {
+      const auto failed = std::count_if(report.pages.begin(), report.pages.end(), [](const PageReport& page) {
+        return page.status != PageStatus::kOk && page.status != PageStatus::kNoKeywords;
+      });
+      return QStringLiteral("%1 个问题页中有 %2 个没有取到，结果不全").arg(pages_count(report)).arg(failed);
+    }
     case Verdict::kUnreachable:
       if (search_page_came && !report.pages.empty()) {
         return QStringLiteral("%1 个问题页都没有取到").arg(pages_count(report));

@@ -20,8 +20,8 @@ std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEn
   return std::make_unique<PlainWriter>(encoding);
 }
 
-bool is_final_status(const std::string& status) {
-  return status == "ok" || status == "no_results" || status == "blocked";
+bool is_final_status(const std::string& status, bool retry_blocked) {
+  return status == "ok" || status == "no_results" || (status == "blocked" && !retry_blocked);
 }
 
 std::vector<StoredAnswer> read_stored_answers(OutputFormat format, const std::string& content,

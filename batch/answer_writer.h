@@ -35,7 +35,8 @@ struct StoredAnswer {
 std::vector<StoredAnswer> read_stored_answers(OutputFormat format, const std::string& content,
                                               std::size_t& complete_bytes);
 
-// The statuses of answers that a resumed batch does not ask again.
-bool is_final_status(const std::string& status);
+// The statuses of answers that a resumed batch does not ask again; with retry_blocked (--retry-blocked) a
+// blocked answer is asked again.
+bool is_final_status(const std::string& status, bool retry_blocked);
 
 }  // namespace lexomir

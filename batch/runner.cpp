@@ -15,6 +15,7 @@
 #include "segmentation/methods.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
+#include "web/proxy_text.h"
 
 namespace lexomir {
 
@@ -22,6 +23,9 @@ namespace {
 
 // Asking on after this many checks in a row only deepens the block.
 constexpr int kBlockedInARowLimit = 3;
+// A service or network that is down answers every question alike; a batch of hundreds must not say so
+// hundreds of times.
+constexpr int kUnreachableInARowLimit = 5;
 constexpr double kFirstRetryWaitSeconds = 0.5;
 constexpr double kLongestRetryWaitSeconds = 60;
 
@@ -38,6 +42,8 @@ bool worth_retrying(const RunReport& report) {
     case Verdict::kUnreachable:
     case Verdict::kProxyFailed:
       return report.search.failure != platform::TransferFailure::kTooLarge;
+    case Verdict::kPartial:
+      return true;
     case Verdict::kHttpError:
       return report.search.status >= 500;
     default:
@@ -77,9 +83,16 @@ class Asker {
     const std::optional<Text> question = question_to_gbk(raw.text, options_.encoding);
     if (!question) {
       answer.kind = AnswerKind::kUnreadable;
-      answer.note = raw.where + (raw.text.find('\0') != std::string::npos      ? " holds a zero byte"
-                                 : options_.encoding == TerminalEncoding::kGbk ? " is not valid GBK"
-                                                                               : " is not valid UTF-8");
+      // Named with the way to read it, when the bytes say what they are.
+      if (raw.text.find('\0') != std::string::npos) {
+        answer.note = raw.where + " holds a zero byte (UTF-16? save the questions as UTF-8 or GBK)";
+      } else if (options_.encoding == TerminalEncoding::kGbk) {
+        answer.note = raw.where + " is not valid GBK" +
+                      (is_valid_utf8(raw.text) ? "; if it is UTF-8, say --encoding utf-8" : "");
+      } else {
+        answer.note = raw.where + " is not valid UTF-8" +
+                      (is_valid_gbk(raw.text) ? "; if it is GBK, say --encoding gbk" : "");
+      }
       return answer;
     }
     answer.question = *question;
@@ -139,7 +152,8 @@ class Asker {
     if (settings_.proxies.direct()) return;
     const bool failed = page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
     if (settings_.proxies.report(last_proxy_, failed)) {
-      say("the proxy " + gbk_to_utf8(last_proxy_) + " failed " + std::to_string(ProxyPool::kFailuresInARow) +
+      say("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
+          std::to_string(ProxyPool::kFailuresInARow) +
           " pages in a row and is set aside for the rest of the batch");
     }
   }
@@ -190,6 +204,7 @@ class Collector {
   }
   std::size_t next() const { return next_; }
   const std::string& stop_reason() const { return stop_reason_; }
+  const std::string& resume_hint() const { return resume_hint_; }
   BatchOutcome& outcome() { return outcome_; }
 
  private:
@@ -211,6 +226,10 @@ class Collector {
     if (outcome_.tally.blocked_in_a_row >= kBlockedInARowLimit) {
       stop_reason_ = "stopped after " + std::to_string(kBlockedInARowLimit) +
                      " blocked questions in a row; wait before asking again";
+      resume_hint_ = " with --resume --retry-blocked, which asks the blocked questions again";
+    } else if (outcome_.tally.unreachable_in_a_row >= kUnreachableInARowLimit) {
+      stop_reason_ = "stopped after " + std::to_string(kUnreachableInARowLimit) +
+                     " unreachable questions in a row; check the network and the service";
     } else if (settings_.proxies.all_aside()) {
       stop_reason_ = "stopped: every proxy was set aside";
     }
@@ -240,6 +259,7 @@ class Collector {
   std::map<std::size_t, std::string> wheres_;
   std::size_t next_ = 0;
   std::string stop_reason_;
+  std::string resume_hint_;
   BatchOutcome outcome_;
 };
 
@@ -274,6 +294,7 @@ void Tally::count(const Answer& answer) {
   }
   const Verdict verdict = answer.report.verdict;
   blocked_in_a_row = verdict == Verdict::kBlocked ? blocked_in_a_row + 1 : 0;
+  unreachable_in_a_row = verdict == Verdict::kUnreachable ? unreachable_in_a_row + 1 : 0;
   switch (verdict) {
     case Verdict::kOk:
       ++ok;
@@ -284,6 +305,9 @@ void Tally::count(const Answer& answer) {
     case Verdict::kBlocked:
       ++blocked;
       break;
+    case Verdict::kPartial:
+      ++partial;
+      break;
     default:
       ++failed;
   }
@@ -291,7 +315,7 @@ void Tally::count(const Answer& answer) {
 
 int Tally::exit_status() const {
   if (blocked > 0) return 3;
-  if (failed > 0) return 1;
+  if (failed > 0 || partial > 0) return 1;
   if (unreadable > 0) return 2;
   return 0;
 }
@@ -300,6 +324,7 @@ std::string Tally::summary() const {
   std::string line = std::to_string(asked()) + " questions: " + std::to_string(ok) + " ok, " +
                      std::to_string(no_results) + " no results, " + std::to_string(blocked) + " blocked, " +
                      std::to_string(failed) + " failed";
+  if (partial > 0) line += ", " + std::to_string(partial) + " partial";
   if (unreadable > 0) line += ", " + std::to_string(unreadable) + " unreadable";
   if (skipped > 0) line += ", " + std::to_string(skipped) + " blank";
   if (kept > 0) line += ", " + std::to_string(kept) + " answered before";
@@ -321,7 +346,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   std::unordered_map<std::string, const StoredAnswer*> finals;
   if (settings.stored) {
     for (const StoredAnswer& stored : *settings.stored) {
-      if (is_final_status(stored.status)) finals[stored.key] = &stored;
+      if (is_final_status(stored.status, settings.options.retry_blocked)) finals[stored.key] = &stored;
     }
   }
   const int jobs = settings.options.jobs;
@@ -423,9 +448,10 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
     // The first question not written is where the batch goes on from, if any is left.
     const std::size_t resume_at = collector.next();
     if (const std::optional<std::string> where = collector.where_next()) {
-      outcome.stopped += ", and resume from " + *where;
+      outcome.stopped += ", and resume from " + *where + collector.resume_hint();
     } else if (upcoming || resume_at < sequence - 1) {
-      outcome.stopped += ", and resume from question " + std::to_string(resume_at + 1);
+      outcome.stopped +=
+          ", and resume from question " + std::to_string(resume_at + 1) + collector.resume_hint();
     }
   }
   return outcome;

@@ -21,13 +21,15 @@ struct Tally {
   int no_results = 0;
   int blocked = 0;
   int failed = 0;
+  int partial = 0;  // words, but some question pages failed
   int unreadable = 0;
   int skipped = 0;
   int kept = 0;  // answered in an earlier run (--resume)
   int blocked_in_a_row = 0;
+  int unreachable_in_a_row = 0;
 
   void count(const Answer& answer);
-  int asked() const { return ok + no_results + blocked + failed; }
+  int asked() const { return ok + no_results + blocked + failed + partial; }
   int exit_status() const;
   std::string summary() const;
 };

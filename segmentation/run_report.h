@@ -19,6 +19,7 @@ enum class Verdict {
   kUnreachable,  // no search page (or none of the question pages, when they go direct)
   kNotSent,      // the question is too long for the request path
   kProxyFailed,  // every question page failed through the proxy
+  kPartial,      // words came, but some question pages failed: the words are not all there are
 };
 
 enum class PageStatus { kOk, kNoKeywords, kTimedOut, kProxyFailed, kHttpError, kUnreachable };
@@ -36,6 +37,7 @@ struct PageReport {
   int keywords = 0;    // items of its keywords text
   TextArray words;     // those items, in order, appended or not
   std::string reason;  // empty when ok or no_keywords
+  Text proxy;          // the proxy it went through, as it may be shown (no password); empty when direct
 };
 
 struct RunReport {

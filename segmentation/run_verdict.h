@@ -19,10 +19,10 @@ bool search_page_usable(RunReport& report, const Text& page, const SearchService
 // nothing: what was missing, for the reason ("highlighted fragment", "question link").
 void judge_empty_search_page(RunReport& report, const Text& page, std::string_view nothing);
 
-// A question page's status from its transfer; proxy_given when it went through the proxy box's proxy.
-void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, bool proxy_given);
+// A question page's status from its transfer; proxy: the proxy box's text it went through, empty when direct.
+void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, const Text& proxy);
 
 // The keyword method's verdict once every link is done (the search page held at least one link).
-void judge_keyword_run(RunReport& report, const Text& proxy);
+void judge_keyword_run(RunReport& report);
 
 }  // namespace lexomir
