@@ -101,7 +101,7 @@ const VerdictRow kRows[] = {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
        s.window.proxies = {closed_address()};
      },
-     Verdict::kProxyFailed, "proxy refused the connection", PageStatus::kProxyFailed},
+     Verdict::kProxyFailed, "refused the connection", PageStatus::kProxyFailed},
     {"ProxyTextThatIsNoAddress", Method::kKeywords,
      [](Scene& s) {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
