@@ -3,6 +3,7 @@
 // another encoding, a list of proxies with a mistake in it.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,11 +77,14 @@ class Program {
   std::string file(const std::string& name) const { return folder_.file(name); }
   std::string data_home() const { return folder_.file("data"); }
 
-  bool start(const std::vector<std::string>& args, const std::string& input = "") {
+  // in_path: where standard input comes from instead of a file holding input (such as a pipe).
+  bool start(const std::vector<std::string>& args, const std::string& input = "",
+             const std::string& in_path = "") {
     std::ofstream(file("in"), std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, file("in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, (in_path.empty() ? file("in") : in_path).c_str(), O_RDONLY,
+                                     0);
     posix_spawn_file_actions_addopen(&actions, 1, file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM};
@@ -102,6 +106,22 @@ class Program {
 
   void signal(int number) const { kill(pid_, number); }
 
+  // Waits until the program's signal masks in /proc say what wanted does (a field such as "SigCgt" or
+  // "ShdPnd" holds number, or not); false at the bound.
+  bool wait_for_mask(const std::string& field, int number, bool wanted) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::istringstream status(read_file("/proc/" + std::to_string(pid_) + "/status"));
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(field.size() + 1), nullptr, 16);
+        if (((mask >> (number - 1)) & 1) == (wanted ? 1u : 0u)) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   // The exit status, or -1 when it ended by a signal or did not end within the bound (then it is killed).
   int finish(std::chrono::seconds bound = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -113,8 +133,11 @@ class Program {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pid_ = -1;
+    ended_by_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The signal that ended the last run, or 0.
+  int ended_by() const { return ended_by_; }
 
   int run(const std::vector<std::string>& args, const std::string& input = "") {
     return start(args, input) ? finish() : -1;
@@ -125,6 +148,7 @@ class Program {
  private:
   TempDir folder_;
   pid_t pid_ = -1;
+  int ended_by_ = 0;
 };
 
 std::string numbered_questions(int count) {
@@ -265,6 +289,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, SignalTest,
                                            SignalRow{"SIGTERM", SIGTERM, 143},
                                            SignalRow{"SIGHUP", SIGHUP, 129}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Waiting for a line of standard input, the batch cannot stop until the line comes; a second Ctrl+C ends
+// the program at once, by that signal.
+TEST(ProgramBatch, SecondSignalEndsAtOnce) {
+  Program program;
+  const std::string pipe = program.file("questions");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Held open for writing and never written: the program's read waits for good.
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::string closed = "127.0.0.1:" + std::to_string(free_loopback_port());
+  ASSERT_TRUE(program.start({"--host", closed, "-m", "highlight"}, "", pipe));
+  ASSERT_TRUE(program.wait_for_mask("SigCgt", SIGINT, true));
+  program.signal(SIGINT);
+  // Taken by the handler, which asks the batch to stop; the read goes on waiting.
+  ASSERT_TRUE(program.wait_for_mask("ShdPnd", SIGINT, false));
+  program.signal(SIGINT);
+  EXPECT_EQ(program.finish(std::chrono::seconds(30)), -1);
+  EXPECT_EQ(program.ended_by(), SIGINT);
+  close(writer);
+}
 
 // A proxy that wants its password: the password shows nowhere, not in a message, a reason or a record.
 TEST(ProgramBatch, ProxyPasswordNeverShown) {
