@@ -3,13 +3,21 @@
 namespace lexomir {
 
 void BatchStop::request(const std::string& why) {
+  bool first = false;
   {
     std::lock_guard lock(mutex_);
-    if (why_.empty()) why_ = why.empty() ? "stopped" : why;
+    first = why_.empty();
+    if (first) why_ = why.empty() ? "stopped" : why;
   }
   transfers_.cancel();
   std::lock_guard lock(mutex_);
   stopped_.notify_all();
+  if (first && listener_) listener_(why_);
+}
+
+void BatchStop::set_listener(std::function<void(const std::string&)> listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
 }
 
 std::string BatchStop::why() const {

@@ -4,6 +4,7 @@
 // answers not yet written are dropped, so that the output holds only whole, true answers.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -21,12 +22,17 @@ class BatchStop {
   bool pause(std::chrono::duration<double> time);
   // The workers' transfers enter this within their scope.
   platform::TransferCancel& transfers() { return transfers_; }
+  // Called with why, on the thread that asks for the stop, when it is asked for while set: the batch says
+  // at once that it heard, though it may wait on its input. An empty function clears it; after that it is
+  // never called.
+  void set_listener(std::function<void(const std::string&)> listener);
 
  private:
   platform::TransferCancel transfers_;
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::string why_;
+  std::function<void(const std::string&)> listener_;
 };
 
 }  // namespace lexomir

@@ -341,7 +341,32 @@ std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding e
   return utf8_to_gbk(input);
 }
 
+namespace {
+
+// While it lives, a stop asked for is said at once, before the answers under way are dropped.
+class StopListener {
+ public:
+  explicit StopListener(const BatchSettings& settings) : stop_(settings.stop) {
+    if (!stop_) return;
+    BatchReporter& reporter = settings.reporter;
+    stop_->set_listener([&reporter](const std::string& why) {
+      reporter.message(why + "; stopping, and the answers under way are dropped");
+    });
+  }
+  ~StopListener() {
+    if (stop_) stop_->set_listener({});
+  }
+  StopListener(const StopListener&) = delete;
+  StopListener& operator=(const StopListener&) = delete;
+
+ private:
+  BatchStop* stop_;
+};
+
+}  // namespace
+
 BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, AnswerSink& sink) {
+  const StopListener listener(settings);
   Collector collector(settings, sink);
   std::unordered_map<std::string, const StoredAnswer*> finals;
   if (settings.stored) {

@@ -256,8 +256,12 @@ TEST_P(SignalTest, StopsTidilyAndResumesWithTheRest) {
       "-m", "highlight", "--host", server.host_port(),           "--delay", "0", "-j", "2", "--json",
       "-o", output,      "-i",     program.file("questions.txt")};
   ASSERT_TRUE(program.start(args));
-  // Both workers wait on a page that will not come.
+  // Both workers wait on a page that will not come, and the two answers before are written.
   ASSERT_TRUE(server.wait_for_requests(4));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (lines_of(read_file(output)).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   program.signal(GetParam().signal);
   // Bounded well below the pages' own minute: the transfers in flight are cancelled.
   EXPECT_EQ(program.finish(std::chrono::seconds(30)), GetParam().status) << program.err();
@@ -303,8 +307,13 @@ TEST(ProgramBatch, SecondSignalEndsAtOnce) {
   ASSERT_TRUE(program.start({"--host", closed, "-m", "highlight"}, "", pipe));
   ASSERT_TRUE(program.wait_for_mask("SigCgt", SIGINT, true));
   program.signal(SIGINT);
-  // Taken by the handler, which asks the batch to stop; the read goes on waiting.
-  ASSERT_TRUE(program.wait_for_mask("ShdPnd", SIGINT, false));
+  // The batch says at once that it heard, though its read goes on waiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (program.err().find("stopping") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(program.err(),
+            "lexomir-cli: interrupted by SIGINT; stopping, and the answers under way are dropped\n");
   program.signal(SIGINT);
   EXPECT_EQ(program.finish(std::chrono::seconds(30)), -1);
   EXPECT_EQ(program.ended_by(), SIGINT);
