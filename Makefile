@@ -1,6 +1,7 @@
 # Thin wrapper over the CMake presets, so that two commands do everything on a fresh Debian 12 machine.
 #   make run      the window program, built with only what it needs (build/run/)
 #   make test     every test (build/dev/, or build/ci/ when CI is set)
+#   make test-tsan  the tests of the threaded layers under ThreadSanitizer (build/tsan/)
 #   make install  the programs and their desktop files into PREFIX (default /usr/local), under DESTDIR if set
 #   make package  a .deb in build/package/
 #   make windows       the Windows programs, cross-built with MinGW-w64, in build/windows/dist/
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz install package windows test-windows format clean
+.PHONY: all deps configure build run test test-asan test-tsan bench fuzz install package windows test-windows format clean
 
 all: build
 
@@ -36,6 +37,13 @@ test: build
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# The tests of the layers that run threads (cli, batch, web, segmentation) under ThreadSanitizer; only what
+# they need is built.
+test-tsan: deps
+	@cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=dev

@@ -85,6 +85,12 @@ QString run_hint(const RunReport& report) {
     case Verdict::kCutOff:
       return QStringLiteral("搜索页没有收完就被截断了（%1），结果只来自已收到的部分")
           .arg(cause(search.failure));
+    case Verdict::kPartial: {
+      const auto failed = std::count_if(report.pages.begin(), report.pages.end(), [](const PageReport& page) {
+        return page.status != PageStatus::kOk && page.status != PageStatus::kNoKeywords;
+      });
+      return QStringLiteral("%1 个问题页中有 %2 个没有取到，结果不全").arg(pages_count(report)).arg(failed);
+    }
     case Verdict::kUnreachable:
       if (search_page_came && !report.pages.empty()) {
         return QStringLiteral("%1 个问题页都没有取到（%2）")

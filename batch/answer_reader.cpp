@@ -222,8 +222,8 @@ std::string answer_key(std::string_view identity, std::size_t occurrence) {
   return std::string(identity) + '\t' + std::to_string(occurrence);
 }
 
-bool is_final_status(const std::string& status) {
-  return status == "ok" || status == "no_results" || status == "blocked";
+bool is_final_status(const std::string& status, bool retry_blocked) {
+  return status == "ok" || status == "no_results" || (status == "blocked" && !retry_blocked);
 }
 
 std::optional<StoredFile> read_answer_file(std::string_view content, const BatchOptions& options,

@@ -36,7 +36,8 @@ std::optional<StoredFile> read_answer_file(std::string_view content, const Batch
 // between runs do not move the others' answers.
 std::string answer_key(std::string_view identity, std::size_t occurrence);
 
-// The statuses of answers that a resumed batch does not ask again.
-bool is_final_status(const std::string& status);
+// The statuses of answers that a resumed batch does not ask again; with retry_blocked (--retry-blocked) a
+// blocked answer is asked again.
+bool is_final_status(const std::string& status, bool retry_blocked);
 
 }  // namespace lexomir

@@ -31,6 +31,7 @@ struct BatchOptions {
   int jobs = 1;
   std::optional<double> delay_seconds;  // kDefaultBatchDelaySeconds for batches when not given
   int retries = 0;
+  bool retry_blocked = false;                  // a resumed batch asks its blocked questions again
   std::optional<int> timeout_seconds;          // question pages
   std::optional<int> connect_timeout_seconds;  // question pages
   PageFetchLimits page_limits;                 // every page: deadline (search page) and size

@@ -16,6 +16,7 @@
 #include "segmentation/methods.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
+#include "web/proxy_text.h"
 
 namespace lexomir {
 
@@ -23,6 +24,9 @@ namespace {
 
 // Asking on after this many checks in a row only deepens the block.
 constexpr int kBlockedInARowLimit = 3;
+// A service or network that is down answers every question alike; a batch of hundreds must not say so
+// hundreds of times.
+constexpr int kUnreachableInARowLimit = 5;
 constexpr double kFirstRetryWaitSeconds = 0.5;
 constexpr double kLongestRetryWaitSeconds = 60;
 
@@ -39,6 +43,8 @@ bool worth_retrying(const RunReport& report) {
     case Verdict::kUnreachable:
     case Verdict::kProxyFailed:
       return report.search.failure != platform::TransferFailure::kTooLarge;
+    case Verdict::kPartial:
+      return true;
     case Verdict::kHttpError:
       return report.search.status >= 500;
     default:
@@ -46,19 +52,14 @@ bool worth_retrying(const RunReport& report) {
   }
 }
 
-bool stop_asked(const BatchSettings& settings) {
-  return settings.stop && settings.stop->load(std::memory_order_relaxed);
-}
+bool stop_requested(const BatchSettings& settings) { return settings.stop && settings.stop->requested(); }
 
-// Waits in short steps, so that a stop asked for meanwhile ends the wait.
-void pause_for(double seconds, const BatchSettings& settings) {
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(std::max(seconds, 0.0)));
-  while (!stop_asked(settings) && Clock::now() < until) {
-    std::this_thread::sleep_for(
-        std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
-  }
+// Waits, unless the batch is stopped first; false when it was.
+bool pause_for(const BatchSettings& settings, double seconds) {
+  if (seconds <= 0) return !stop_requested(settings);
+  if (settings.stop) return settings.stop->pause(std::chrono::duration<double>(seconds));
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return true;
 }
 
 // One worker's side of the batch: a console window of its own, as one window serves several runs.
@@ -84,9 +85,16 @@ class Asker {
     const std::optional<Text> question = question_to_gbk(raw.text, options_.encoding);
     if (!question) {
       answer.kind = AnswerKind::kUnreadable;
-      answer.note = raw.where + (raw.text.find('\0') != std::string::npos      ? " holds a zero byte"
-                                 : options_.encoding == TerminalEncoding::kGbk ? " is not valid GBK"
-                                                                               : " is not valid UTF-8");
+      // Named with the way to read it, when the bytes say what they are.
+      if (raw.text.find('\0') != std::string::npos) {
+        answer.note = raw.where + " holds a zero byte (UTF-16? save the questions as UTF-8 or GBK)";
+      } else if (options_.encoding == TerminalEncoding::kGbk) {
+        answer.note = raw.where + " is not valid GBK" +
+                      (is_valid_utf8(raw.text) ? "; if it is UTF-8, say --encoding utf-8" : "");
+      } else {
+        answer.note = raw.where + " is not valid UTF-8" +
+                      (is_valid_gbk(raw.text) ? "; if it is GBK, say --encoding gbk" : "");
+      }
       return answer;
     }
     answer.question = *question;
@@ -99,10 +107,12 @@ class Asker {
       say(raw.where + " holds characters that GBK cannot hold; they were replaced or left out");
     }
 
-    pace();
-    // Stopped during the pause: the answer is never handed on, so the question need not be asked.
-    if (stop_asked(settings_)) return answer;
+    // A stopped batch asks nothing more; what it hands back here is never written.
+    if (!pace()) return answer;
     settings_.reporter.question_started(number);
+    // Pages in flight end when the batch is stopped, rather than after their time-out.
+    std::optional<platform::TransferCancelScope> cancel_scope;
+    if (settings_.stop) cancel_scope.emplace(settings_.stop->transfers());
     for (int attempt = 0;; ++attempt) {
       window_.set_question(*question);
       MethodHooks hooks;
@@ -115,8 +125,8 @@ class Asker {
       if (attempt >= options_.retries || !worth_retrying(answer.report) || settings_.proxies.all_aside())
         break;
       // Each wait twice the one before, so that a server that is struggling gets room to recover.
-      pause_for(std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt)), settings_);
-      if (stop_asked(settings_)) break;
+      if (!pause_for(settings_, std::min(kLongestRetryWaitSeconds, kFirstRetryWaitSeconds * (1 << attempt))))
+        break;
     }
     // Plain output prints the result text alone; the other formats list the words as well.
     if (options_.format != OutputFormat::kPlain) answer.words = window_.words();
@@ -129,21 +139,23 @@ class Asker {
 
   // The pause between one worker's questions, with up to half again at random so that the requests do not
   // come like clockwork.
-  void pace() {
+  // False when the batch was stopped meanwhile.
+  bool pace() {
     if (first_) {
       first_ = false;
-      return;
+      return !stop_requested(settings_);
     }
     const double delay = options_.delay_seconds.value_or(kDefaultBatchDelaySeconds);
     std::uniform_real_distribution<double> extra(0.0, delay / 2);
-    pause_for(delay + extra(random_), settings_);
+    return pause_for(settings_, delay + extra(random_));
   }
 
   void note_proxy(const PageReport& page) {
     if (settings_.proxies.direct()) return;
     const bool failed = page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
     if (settings_.proxies.report(last_proxy_, failed)) {
-      say("the proxy " + gbk_to_utf8(last_proxy_) + " failed " + std::to_string(ProxyPool::kFailuresInARow) +
+      say("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
+          std::to_string(ProxyPool::kFailuresInARow) +
           " pages in a row and is set aside for the rest of the batch");
     }
   }
@@ -176,18 +188,27 @@ class Collector {
  public:
   Collector(const BatchSettings& settings, AnswerSink& sink) : settings_(settings), sink_(sink) {}
 
+  // A question read from the source, for saying where to resume.
+  void expect(std::size_t sequence, const std::string& where) { wheres_.emplace(sequence, where); }
   // Writes done, and every answer waiting behind it, unless the batch has stopped.
   void deliver(std::size_t sequence, Done done) {
     waiting_.emplace(sequence, std::move(done));
     while (!stopping() && !waiting_.empty() && waiting_.begin()->first == next_) {
       auto node = waiting_.extract(waiting_.begin());
       write(node.mapped());
+      wheres_.erase(next_);
       ++next_;
     }
   }
-  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost || stop_asked(settings_); }
+  bool stopping() const { return !stop_reason_.empty() || outcome_.output_lost || stop_requested(settings_); }
+  // Where the first question not written came from, when the batch read it.
+  std::optional<std::string> where_next() const {
+    const auto it = wheres_.find(next_);
+    return it == wheres_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
   std::size_t next() const { return next_; }
   const std::string& stop_reason() const { return stop_reason_; }
+  const std::string& resume_hint() const { return resume_hint_; }
   BatchOutcome& outcome() { return outcome_; }
 
  private:
@@ -207,6 +228,10 @@ class Collector {
     if (outcome_.tally.blocked_in_a_row >= kBlockedInARowLimit) {
       stop_reason_ = "stopped after " + std::to_string(kBlockedInARowLimit) +
                      " blocked questions in a row; wait before asking again";
+      resume_hint_ = " with --resume --retry-blocked, which asks the blocked questions again";
+    } else if (outcome_.tally.unreachable_in_a_row >= kUnreachableInARowLimit) {
+      stop_reason_ = "stopped after " + std::to_string(kUnreachableInARowLimit) +
+                     " unreachable questions in a row; check the network and the service";
     } else if (settings_.proxies.all_aside()) {
       stop_reason_ = "stopped: every proxy was set aside";
     }
@@ -233,8 +258,10 @@ class Collector {
   const BatchSettings& settings_;
   AnswerSink& sink_;
   std::map<std::size_t, Done> waiting_;
+  std::map<std::size_t, std::string> wheres_;
   std::size_t next_ = 0;
   std::string stop_reason_;
+  std::string resume_hint_;
   BatchOutcome outcome_;
 };
 
@@ -247,7 +274,7 @@ class Items {
     std::unordered_map<std::string, const StoredAnswer*> latest;
     for (const StoredAnswer& stored : *settings.stored) latest[stored.key] = &stored;
     for (const auto& [key, stored] : latest) {
-      if (is_final_status(stored->status)) finals_[key] = stored;
+      if (is_final_status(stored->status, settings.options.retry_blocked)) finals_[key] = stored;
     }
   }
 
@@ -292,6 +319,7 @@ void Tally::count(const Answer& answer) {
   }
   const Verdict verdict = answer.report.verdict;
   blocked_in_a_row = verdict == Verdict::kBlocked ? blocked_in_a_row + 1 : 0;
+  unreachable_in_a_row = verdict == Verdict::kUnreachable ? unreachable_in_a_row + 1 : 0;
   switch (verdict) {
     case Verdict::kOk:
       ++ok;
@@ -302,6 +330,9 @@ void Tally::count(const Answer& answer) {
     case Verdict::kBlocked:
       ++blocked;
       break;
+    case Verdict::kPartial:
+      ++partial;
+      break;
     default:
       ++failed;
   }
@@ -309,7 +340,7 @@ void Tally::count(const Answer& answer) {
 
 int Tally::exit_status() const {
   if (blocked > 0) return 3;
-  if (failed > 0) return 1;
+  if (failed > 0 || partial > 0) return 1;
   if (unreadable > 0) return 2;
   return 0;
 }
@@ -318,6 +349,7 @@ std::string Tally::summary() const {
   std::string line = std::to_string(asked()) + " questions: " + std::to_string(ok) + " ok, " +
                      std::to_string(no_results) + " no results, " + std::to_string(blocked) + " blocked, " +
                      std::to_string(failed) + " failed";
+  if (partial > 0) line += ", " + std::to_string(partial) + " partial";
   if (unreadable > 0) line += ", " + std::to_string(unreadable) + " unreadable";
   if (skipped > 0) line += ", " + std::to_string(skipped) + " blank";
   if (kept > 0) line += ", " + std::to_string(kept) + " answered before";
@@ -334,12 +366,38 @@ std::optional<Text> question_to_gbk(const std::string& input, TerminalEncoding e
   return utf8_to_gbk(input);
 }
 
+namespace {
+
+// While it lives, a stop asked for is said at once, before the answers under way are dropped.
+class StopListener {
+ public:
+  explicit StopListener(const BatchSettings& settings) : stop_(settings.stop) {
+    if (!stop_) return;
+    BatchReporter& reporter = settings.reporter;
+    stop_->set_listener([&reporter](const std::string& why) {
+      reporter.message(why + "; stopping, and the answers under way are dropped");
+    });
+  }
+  ~StopListener() {
+    if (stop_) stop_->set_listener({});
+  }
+  StopListener(const StopListener&) = delete;
+  StopListener& operator=(const StopListener&) = delete;
+
+ private:
+  BatchStop* stop_;
+};
+
+}  // namespace
+
 BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, AnswerSink& sink) {
+  const StopListener listener(settings);
   Collector collector(settings, sink);
   Items items(settings, source);
   const int jobs = settings.options.jobs;
   // Read ahead by one, so that a batch that stops can say where to resume.
   std::optional<Item> upcoming = items.next();
+  if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
 
   if (jobs == 1) {
     // One question after another on this thread, each answer out before the next question is asked.
@@ -350,7 +408,9 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
       done.key = std::move(item.key);
       done.kept = item.kept;
       if (!item.kept) done.answer = asker.ask(item.raw, item.sequence + 1);
+      if (collector.stopping()) break;
       upcoming = items.next();
+      if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
       collector.deliver(item.sequence, std::move(done));
     }
   } else {
@@ -398,11 +458,16 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
         ++handed_out;
         lock.unlock();
         upcoming = items.next();
+        if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
         lock.lock();
         changed.notify_all();
       }
       if (collector.next() >= handed_out && !upcoming) break;
-      changed.wait(lock, [&] { return finished.count(collector.next()) > 0; });
+      // A stop cancels the workers' pages and so wakes this wait soon; the bound covers a worker between
+      // its pages.
+      while (!collector.stopping() && finished.count(collector.next()) == 0) {
+        changed.wait_for(lock, std::chrono::milliseconds(200));
+      }
       while (!collector.stopping() && finished.count(collector.next()) > 0) {
         auto node = finished.extract(collector.next());
         lock.unlock();
@@ -419,14 +484,20 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   }
 
   BatchOutcome outcome = std::move(collector.outcome());
-  if (!collector.stop_reason().empty() || (stop_asked(settings) && !outcome.output_lost)) {
-    outcome.stopped = collector.stop_reason().empty() ? "stopped" : collector.stop_reason();
-    // The first question not written is where the batch goes on from.
+  std::string why = collector.stop_reason();
+  if (why.empty() && !outcome.output_lost && stop_requested(settings)) {
+    outcome.stop_requested = true;
+    why = settings.stop->why();
+  }
+  if (!why.empty()) {
+    outcome.stopped = why;
+    // The first question not written is where the batch goes on from, if any is left.
     const std::size_t resume_at = collector.next();
-    if (upcoming && upcoming->sequence == resume_at) {
-      outcome.stopped += ", and resume from " + upcoming->raw.where;
+    if (const std::optional<std::string> where = collector.where_next()) {
+      outcome.stopped += ", and resume from " + *where + collector.resume_hint();
     } else if (upcoming || resume_at < items.read()) {
-      outcome.stopped += ", and resume from question " + std::to_string(resume_at + 1);
+      outcome.stopped +=
+          ", and resume from question " + std::to_string(resume_at + 1) + collector.resume_hint();
     }
   }
   return outcome;

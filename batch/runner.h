@@ -11,6 +11,7 @@
 #include "batch/answer_reader.h"
 #include "batch/answer_writer.h"
 #include "batch/batch_options.h"
+#include "batch/batch_stop.h"
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
 
@@ -22,13 +23,15 @@ struct Tally {
   int no_results = 0;
   int blocked = 0;
   int failed = 0;
+  int partial = 0;  // words, but some question pages failed
   int unreadable = 0;
   int skipped = 0;
   int kept = 0;  // answered in an earlier run (--resume)
   int blocked_in_a_row = 0;
+  int unreachable_in_a_row = 0;
 
   void count(const Answer& answer);
-  int asked() const { return ok + no_results + blocked + failed; }
+  int asked() const { return ok + no_results + blocked + failed + partial; }
   int exit_status() const;
   std::string summary() const;
 };
@@ -66,15 +69,15 @@ struct BatchSettings {
   const AnswerWriter& writer;
   // --resume: the records of the output file; the lines they answered for good are not asked again.
   const std::vector<StoredAnswer>* stored = nullptr;
-  // Set from any thread to end the batch between questions: no question is asked after it is seen, and an
-  // answer that comes in later is not handed on, so the sink has every answer up to a clean point.
-  const std::atomic<bool>* stop = nullptr;
+  // Asked for from another thread, it ends the batch early; none when nothing can stop it.
+  BatchStop* stop = nullptr;
 };
 
 struct BatchOutcome {
   Tally tally;
   bool output_lost = false;
   std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
+  bool stop_requested = false;  // it stopped because settings.stop was asked to
 };
 
 // Hands each answer to sink as soon as it and every answer before it are there.

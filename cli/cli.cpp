@@ -14,8 +14,11 @@
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
 #include "batch/runner.h"
+#include "cli/input_files.h"
+#include "cli/line_printer.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
+#include "cli/proxy_list.h"
 #include "cli/terminal_reporter.h"
 #include "lexomir/version.h"
 #include "text/codepage.h"
@@ -42,35 +45,6 @@ const char* encoding_name(TerminalEncoding encoding) {
 
 std::string system_error() { return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string(); }
 
-// The proxies of -x and --proxy-file, as the proxy box would hold them, or the line that says what is wrong.
-std::optional<std::vector<Text>> read_proxies(const CliOptions& options, std::string& error) {
-  std::vector<std::string> given = options.proxies;
-  for (const std::string& file : options.proxy_files) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-      error = "cannot read '" + file + "'" + system_error();
-      return std::nullopt;
-    }
-    std::string line;
-    while (std::getline(stream, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::size_t first = line.find_first_not_of(" \t");
-      if (first == std::string::npos || line[first] == '#') continue;
-      given.push_back(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
-    }
-  }
-  std::vector<Text> proxies;
-  for (const std::string& proxy : given) {
-    const std::optional<Text> gbk = question_to_gbk(proxy, options.encoding);
-    if (!gbk) {
-      error = std::string("the proxy is not valid ") + encoding_name(options.encoding);
-      return std::nullopt;
-    }
-    proxies.push_back(*gbk);
-  }
-  return proxies;
-}
-
 // Each record written and flushed as it comes, so that a reader of the stream sees every answer at once.
 class StreamSink final : public AnswerSink {
  public:
@@ -87,7 +61,7 @@ class StreamSink final : public AnswerSink {
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-            bool err_is_terminal) {
+            bool err_is_terminal, BatchStop* stop) {
   errno = 0;
   const ParsedOptions parsed = parse_options(args);
   if (!parsed.error.empty()) return usage_error(err, parsed.error);
@@ -102,6 +76,8 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   std::string error;
   const std::optional<std::vector<Text>> proxies = read_proxies(options, error);
   if (!proxies) return usage_error(err, error);
+  if (std::string fault = input_encoding_fault(options.inputs, options.encoding); !fault.empty())
+    return usage_error(err, fault);
   QuestionSource source(options.inputs, options.texts, in, error);
   if (!error.empty()) return usage_error(err, error);
   // Every argument is checked before the first request, so a usage error never leaves half a batch done.
@@ -138,9 +114,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
 
   ProxyPool pool(*proxies);
-  ProgressBar progress(err, err_is_terminal && !options.quiet, source.total());
-  TerminalReporter reporter(err, progress, options.quiet);
-  const BatchSettings settings{options, reporter, pool, *writer, store ? store->stored() : nullptr};
+  LinePrinter printer(err, err_is_terminal);
+  ProgressBar progress(printer, err_is_terminal && !options.quiet, source.total());
+  TerminalReporter reporter(printer, progress, options.quiet);
+  const BatchSettings settings{options, reporter, pool, *writer, store ? store->stored() : nullptr, stop};
   BatchOutcome outcome = run_batch(settings, source, *answers);
   progress.finish();
 

@@ -20,7 +20,8 @@ const char kUsage[] =
     "  -x, --proxy PROXY         HOST:PORT of an HTTP proxy for question pages; give it more than once and\n"
     "                            pages take the proxies in turn; a proxy that fails 3 times in a row is set\n"
     "                            aside. None connects directly\n"
-    "      --proxy-file FILE     proxies, one per line\n"
+    "      --proxy-file FILE     proxies, one per line: HOST:PORT or [IPv6]:PORT, USER:PASSWORD@ in front\n"
+    "                            if the proxy asks; # begins a comment. Passwords are shown as ***\n"
     "Input and output:\n"
     "  -i, --input FILE          questions, one per line (may be given more than once)\n"
     "      --encoding ENC        utf-8 (default) or gbk, for the questions, plain and csv output\n"
@@ -38,6 +39,7 @@ const char kUsage[] =
     "      --resume              with -o and jsonl or csv: ask only the lines FILE has no ok, no_results\n"
     "                            or blocked answer for, and keep FILE one answer per line; a FILE it\n"
     "                            cannot read whole as its own is left as it is (exit 2)\n"
+    "      --retry-blocked       with --resume: ask the questions FILE has a blocked answer for again\n"
     "Pace and limits:\n"
     "  -j, --jobs N              questions asked at the same time (default 1, at most 16); answers keep\n"
     "                            the input's order\n"
@@ -45,7 +47,8 @@ const char kUsage[] =
     "                            a batch: about what a person clicking through results sends, which keeps\n"
     "                            the service from taking the batch for a robot and blocking it)\n"
     "      --retry N             ask again up to N times, waiting longer each time, when a question ended\n"
-    "                            unreachable, timed out or with a 5xx answer (never when blocked or 4xx)\n"
+    "                            unreachable, partial, timed out or with a 5xx answer (never when blocked\n"
+    "                            or 4xx); after 5 unreachable questions in a row the batch stops\n"
     "      --timeout SECONDS     for each question page (default 60)\n"
     "      --connect-timeout SECONDS  for each question page's connection (default 60)\n"
     "      --page-timeout SECONDS     for the whole search page (default 60)\n"
@@ -56,16 +59,20 @@ const char kUsage[] =
     "      --version             the program's version\n"
     "\n"
     "Each JSON object says how its question ended: \"status\" (ok, no_results, blocked, http_error,\n"
-    "unreachable, not_sent, proxy_failed; skipped for a blank question), \"reason\" and, for keywords,\n"
+    "unreachable, not_sent, proxy_failed, partial; skipped for a blank question), \"reason\" and, for "
+    "keywords,\n"
     "\"pages\"; for highlight, \"fragments\" and \"coverage\". The README describes every field.\n"
     "Exit status:\n"
     "  0    every question ended ok or with no results\n"
-    "  1    a question ended unreachable, http_error, not_sent or proxy_failed, or the output was lost\n"
-    "  2    a usage error, a line of input that is not text in the chosen encoding (it is answered with\n"
-    "       an empty line), an output file in use, or a file --resume cannot read as its own\n"
+    "  1    a question ended unreachable, http_error, not_sent, proxy_failed, cut_off or partial (some\n"
+    "       of its question pages failed), or the output was lost\n"
+    "  2    a usage error (a bad line of --proxy-file, a file of questions in another encoding), a line\n"
+    "       of input that is not text in the chosen encoding (it is answered with an empty line), an\n"
+    "       output file in use, or a file --resume cannot read as its own\n"
     "  3    the service answered a question with a verification page (blocked); after 3 in a row\n"
     "       the batch stops and says where to resume\n"
-    "  130  interrupted\n"
+    "  130, 143, 129  stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP: the answers under way are dropped, the\n"
+    "       summary says where to resume; a second Ctrl+C ends at once\n"
     "When several apply, 3 goes before 1, and 1 before 2.\n";
 
 namespace {
@@ -76,6 +83,7 @@ enum LongOnly {
   kJson,
   kFormat,
   kResume,
+  kRetryBlocked,
   kProxyFile,
   kDelay,
   kRetry,
@@ -99,6 +107,7 @@ const option kLongOptions[] = {
     {"json", optional_argument, nullptr, kJson},
     {"resume", no_argument, nullptr, kResume},
     {"cut", no_argument, nullptr, kCut},
+    {"retry-blocked", no_argument, nullptr, kRetryBlocked},
     {"jobs", required_argument, nullptr, 'j'},
     {"delay", required_argument, nullptr, kDelay},
     {"retry", required_argument, nullptr, kRetry},
@@ -218,6 +227,9 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
     case kCut:
       options.cut = true;
       break;
+    case kRetryBlocked:
+      options.retry_blocked = true;
+      break;
     case 'j':
       if (const auto jobs = whole_number(value, 1, kMaxJobs)) {
         options.jobs = *jobs;
@@ -320,6 +332,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     parsed.error = "--cut shows what the search page highlighted: give -m highlight with it";
   } else if (parsed.options.resume && parsed.options.output.empty()) {
     parsed.error = "--resume needs -o FILE";
+  } else if (parsed.options.retry_blocked && !parsed.options.resume) {
+    parsed.error = "--retry-blocked needs --resume";
   } else if (parsed.options.resume && parsed.options.format == OutputFormat::kPlain) {
     parsed.error = "--resume needs --format jsonl or csv, whose answers name their questions";
   }

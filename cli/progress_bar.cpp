@@ -1,5 +1,6 @@
 #include "cli/progress_bar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -36,27 +37,20 @@ void ProgressBar::question_done() {
   draw();
 }
 
-void ProgressBar::clear() {
-  std::lock_guard lock(mutex_);
-  if (!drawn_) return;
-  out_ << "\r\x1b[K" << std::flush;
-  drawn_ = false;
-}
-
 void ProgressBar::finish() {
   std::lock_guard lock(mutex_);
-  if (!drawn_) return;
-  out_ << '\n' << std::flush;
-  drawn_ = false;
+  if (!enabled_ || finished_) return;
+  finished_ = true;
+  printer_.finish();
 }
 
 void ProgressBar::draw() {
-  if (!enabled_) return;
-  std::string line = "\r\x1b[Kquestion " + std::to_string(current_);
+  if (!enabled_ || finished_) return;
+  std::string line = "question " + std::to_string(current_);
   if (total_) line += " of " + std::to_string(*total_);
   if (total_ && *total_ > 0) {
     const auto filled = static_cast<int>(kWidth * done_ / *total_);
-    line = "\r\x1b[K[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "] " + line.substr(4);
+    line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "] " + line;
   }
   if (links_total_ > 0)
     line += ", " + std::to_string(links_done_) + "/" + std::to_string(links_total_) + " pages";
@@ -70,8 +64,7 @@ void ProgressBar::draw() {
       line += ", " + minutes_and_seconds(static_cast<double>(*total_ - done_) * 60.0 / per_minute) + " left";
     }
   }
-  out_ << line << std::flush;
-  drawn_ = true;
+  printer_.status(line);
 }
 
 }  // namespace lexomir

@@ -4,9 +4,7 @@ namespace lexomir {
 
 void TerminalReporter::message(const std::string& line) {
   if (quiet_) return;
-  std::lock_guard lock(mutex_);
-  progress_.clear();
-  err_ << "lexomir-cli: " << line << '\n' << std::flush;
+  printer_.line("lexomir-cli: " + line);
 }
 
 }  // namespace lexomir

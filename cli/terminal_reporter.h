@@ -1,19 +1,18 @@
 #pragma once
-// The batch's messages and progress on standard error: each message on a line of its own, the progress bar
-// cleared first so that the two never mix; nothing but the bar's end with --quiet.
-#include <mutex>
-#include <ostream>
+// The batch's messages and progress on standard error, both through the line printer that owns it: each
+// message on a line of its own beside the progress bar; nothing but the bar's end with --quiet.
 #include <string>
 
 #include "batch/runner.h"
+#include "cli/line_printer.h"
 #include "cli/progress_bar.h"
 
 namespace lexomir {
 
 class TerminalReporter final : public BatchReporter {
  public:
-  TerminalReporter(std::ostream& err, ProgressBar& progress, bool quiet)
-      : err_(err), progress_(progress), quiet_(quiet) {}
+  TerminalReporter(LinePrinter& printer, ProgressBar& progress, bool quiet)
+      : printer_(printer), progress_(progress), quiet_(quiet) {}
 
   void message(const std::string& line) override;
   void question_started(std::size_t number) override { progress_.question_started(number); }
@@ -21,8 +20,7 @@ class TerminalReporter final : public BatchReporter {
   void question_done() override { progress_.question_done(); }
 
  private:
-  std::mutex mutex_;
-  std::ostream& err_;
+  LinePrinter& printer_;
   ProgressBar& progress_;
   bool quiet_;
 };

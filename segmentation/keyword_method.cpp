@@ -107,7 +107,7 @@ RunReport run_keyword_method(WindowOperations& window, const SearchService& serv
     for (const Text& keyword : page.words) {
       if (append_if_new(window, keyword)) ++report.words_appended;
     }
-    judge_question_page(page, outcome, !proxy.empty());
+    judge_question_page(page, outcome, proxy);
     if (hooks.on_page_done) hooks.on_page_done(page);
     report.pages.push_back(std::move(page));
     if (hooks.on_link_done) hooks.on_link_done(report.links_done, report.links);

@@ -20,6 +20,7 @@ enum class Verdict {
   kNotSent,      // the question is too long for the request path
   kProxyFailed,  // every question page failed through the proxy
   kCutOff,       // a time limit cut the search page off; its words are those of the bytes that arrived
+  kPartial,      // words came, but some question pages failed: the words are not all there are
 };
 
 // A proxy text the system library would take at its word but that cannot name a proxy as typed.
@@ -46,6 +47,7 @@ struct PageReport {
   std::string reason;  // empty when ok or no_keywords
   platform::TransferFailure failure = platform::TransferFailure::kNone;
   int http_status = 0;  // the page's status; 0 when no response came
+  Text proxy;           // the proxy it went through, as it may be shown (no password); empty when direct
 };
 
 struct RunReport {

@@ -7,6 +7,7 @@
 
 #include "segmentation/verification_markers.h"
 #include "text/primitives.h"
+#include "web/proxy_text.h"
 
 namespace lexomir {
 
@@ -31,6 +32,8 @@ std::string_view verdict_name(Verdict verdict) {
       return "proxy_failed";
     case Verdict::kCutOff:
       return "cut_off";
+    case Verdict::kPartial:
+      return "partial";
   }
   return "unreachable";
 }
@@ -104,6 +107,16 @@ std::string bytes_read(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+// Says which proxy a page's failure was met through: with several in turn, "the proxy" alone blames none.
+void name_proxy(PageReport& page) {
+  constexpr std::string_view kProxy = "proxy ";
+  if (page.reason.starts_with(kProxy)) {
+    page.reason.insert(kProxy.size(), page.proxy + " ");
+  } else {
+    page.reason += " (through the proxy " + page.proxy + ")";
+  }
+}
+
 bool is_failed(PageStatus status) { return status != PageStatus::kOk && status != PageStatus::kNoKeywords; }
 
 }  // namespace
@@ -169,7 +182,9 @@ void judge_cut_off_search_page(RunReport& report, const SearchService& service) 
           bytes_read(outcome.bytes_received) + " read");
 }
 
-void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool proxy_given) {
+void judge_question_page(PageReport& page, const TransferOutcome& outcome, const Text& proxy) {
+  const bool proxy_given = !proxy.empty();
+  page.proxy = proxy_given ? shown_proxy(proxy) : Text();
   page.reason.clear();
   page.failure = outcome.failure;
   page.http_status = outcome.status;
@@ -179,6 +194,7 @@ void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool 
     case TransferFailure::kDeadline:
       page.status = PageStatus::kTimedOut;
       page.reason = outcome.detail.empty() ? "timed out" : "timed out: " + outcome.detail;
+      if (proxy_given) name_proxy(page);
       return;
     case TransferFailure::kNotSent:
       page.status = PageStatus::kHttpError;
@@ -192,12 +208,13 @@ void judge_question_page(PageReport& page, const TransferOutcome& outcome, bool 
       // Through a proxy, every connection this end makes is the one to the proxy.
       page.status = proxy_given ? PageStatus::kProxyFailed : PageStatus::kUnreachable;
       page.reason = platform::failure_words(outcome.failure);
+      if (proxy_given) name_proxy(page);
       return;
   }
   const int status = outcome.status;
   if (proxy_given && (status == 407 || status == 502 || status == 503 || status == 504)) {
     page.status = PageStatus::kProxyFailed;
-    page.reason = "the proxy answered " + status_text(status);
+    page.reason = "the proxy " + page.proxy + " answered " + status_text(status);
   } else if (outcome.responded() && !outcome.success_status()) {
     page.status = PageStatus::kHttpError;
     page.reason = "the page came with " + status_text(status);
@@ -226,14 +243,23 @@ ProxyTextProblem proxy_text_problem(const Text& proxy) {
 }
 
 void judge_keyword_run(RunReport& report, const Text& proxy) {
-  if (report.words_appended > 0) {
-    set(report, Verdict::kOk, "");
-    return;
-  }
   const auto& pages = report.pages;
   const auto failed =
       std::count_if(pages.begin(), pages.end(), [](const PageReport& p) { return is_failed(p.status); });
   const std::string count = std::to_string(pages.size());
+  if (report.words_appended > 0) {
+    if (failed == 0) {
+      set(report, Verdict::kOk, "");
+      return;
+    }
+    // The words of the pages that came are kept, but the answer must not pass for a whole one.
+    const auto first =
+        std::find_if(pages.begin(), pages.end(), [](const PageReport& p) { return is_failed(p.status); });
+    set(report, Verdict::kPartial,
+        std::to_string(failed) + " of " + count + " question pages could not be fetched (" + first->reason +
+            ")");
+    return;
+  }
   if (!pages.empty() && static_cast<std::size_t>(failed) == pages.size()) {
     const std::string first = pages.front().reason;
     const bool all_proxy = std::all_of(pages.begin(), pages.end(), [](const PageReport& p) {
@@ -241,10 +267,20 @@ void judge_keyword_run(RunReport& report, const Text& proxy) {
     });
     const bool all_http = std::all_of(pages.begin(), pages.end(),
                                       [](const PageReport& p) { return p.status == PageStatus::kHttpError; });
-    if (all_proxy && !proxy.empty()) {
+    // The proxies that failed, each once, in the order the pages met them: with several in turn, the
+    // reason names them all, not the last one asked.
+    std::vector<Text> proxies;
+    for (const PageReport& p : pages) {
+      if (std::find(proxies.begin(), proxies.end(), p.proxy) == proxies.end()) proxies.push_back(p.proxy);
+    }
+    const bool all_through_proxy =
+        std::none_of(pages.begin(), pages.end(), [](const PageReport& p) { return p.proxy.empty(); });
+    if (all_proxy && all_through_proxy) {
+      // The hint looks at the text as typed; the reason shows it without its password.
       report.proxy_problem = proxy_text_problem(proxy);
-      std::string reason =
-          "the proxy " + proxy + " failed for all " + count + " question pages (" + first + ")";
+      std::string reason = proxies.size() == 1 ? "the proxy " : "the proxies ";
+      for (std::size_t i = 0; i < proxies.size(); ++i) reason += (i > 0 ? ", " : "") + proxies[i];
+      reason += " failed for all " + count + " question pages (" + first + ")";
       if (report.proxy_problem == ProxyTextProblem::kFullWidthColon) {
         reason += "; its colon is the full-width \xA3\xBA, where HOST:PORT takes ':'";
       } else if (report.proxy_problem == ProxyTextProblem::kPortOutOfRange) {

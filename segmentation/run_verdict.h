@@ -24,14 +24,15 @@ void judge_empty_search_page(RunReport& report, const Text& page, std::string_vi
 // it was cut off whatever those words were, unless it failed in a way of its own.
 void judge_cut_off_search_page(RunReport& report, const SearchService& service);
 
-// A question page's status from its transfer; proxy_given when it went through the proxy box's proxy.
-void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, bool proxy_given);
+// A question page's status from its transfer; proxy: the proxy box's text it went through, empty when direct.
+void judge_question_page(PageReport& page, const platform::TransferOutcome& outcome, const Text& proxy);
 
 // What is wrong with a proxy text ("HOST:PORT"), when something plainly is; the text itself is passed on as
 // typed all the same.
 ProxyTextProblem proxy_text_problem(const Text& proxy);
 
 // The keyword method's verdict once every link is done (the search page held at least one link).
+// proxy: the proxy box's text as last read, for telling what is wrong with it.
 void judge_keyword_run(RunReport& report, const Text& proxy);
 
 }  // namespace lexomir

@@ -15,6 +15,7 @@
 
 #include "platform/inet/cookie_store.h"
 #include "platform/inet/internet.h"
+#include "platform/inet/transfer_cancel.h"
 
 namespace lexomir::platform {
 namespace {
@@ -685,7 +686,9 @@ class CurlInternet final : public Internet {
 }  // namespace
 
 std::shared_ptr<Internet> make_internet(const InternetLimits& limits) {
-  return std::make_shared<CurlInternet>(limits);
+  auto internet = std::make_shared<CurlInternet>(limits);
+  if (TransferCancel* cancel = current_transfer_cancel()) cancel->attach(internet);
+  return internet;
 }
 
 }  // namespace lexomir::platform

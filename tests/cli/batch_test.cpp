@@ -206,9 +206,14 @@ TEST_F(BatchTest, ProxyThatFailsIsSetAside) {
   std::ofstream(file("proxies.txt")) << "# the office proxy\n" << good.proxy() << "\n";
 
   const Outcome outcome = run({"-x", bad, "--proxy-file", file("proxies.txt"), "--json", "q", "r"});
-  EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+  // The first question lost three of its pages to the bad proxy: its words are not all there are.
+  EXPECT_EQ(outcome.status, kExitFailed) << outcome.err;
   const auto answers = lines_of(outcome.out);
   ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(answers[0])["status"], "partial");
+  EXPECT_THAT(nlohmann::json::parse(answers[0])["reason"].get<std::string>(),
+              HasSubstr("3 of 6 question pages could not be fetched (proxy " + bad + " refused"));
+  EXPECT_EQ(nlohmann::json::parse(answers[1])["status"], "ok");
   // Pages 0, 2 and 4 went to the bad proxy, which was then set aside; the second question used the good one.
   EXPECT_EQ(nlohmann::json::parse(answers[0])["result"], "k1\xEF\xBC\x9Bk3\xEF\xBC\x9Bk5\xEF\xBC\x9B");
   EXPECT_EQ(nlohmann::json::parse(answers[1])["words"].size(), 6u);

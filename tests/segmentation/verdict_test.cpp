@@ -143,7 +143,7 @@ const VerdictRow kRows[] = {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
        s.window.proxies = {closed_address()};
      },
-     Verdict::kProxyFailed, "proxy refused the connection", PageStatus::kProxyFailed},
+     Verdict::kProxyFailed, "refused the connection", PageStatus::kProxyFailed},
     {"ProxyTextThatIsNoAddress", Method::kKeywords,
      [](Scene& s) {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
@@ -159,7 +159,7 @@ const VerdictRow kRows[] = {
            "HTTP/1.1 502 Bad Gateway"));
        s.window.proxies = {s.proxy_server.host_port()};
      },
-     Verdict::kProxyFailed, "the proxy answered HTTP 502", PageStatus::kProxyFailed},
+     Verdict::kProxyFailed, "answered HTTP 502", PageStatus::kProxyFailed},
     {"ProxyThatStalls", Method::kKeywords,
      [](Scene& s) {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
@@ -231,7 +231,9 @@ TEST_F(MethodTest, ThroughTinyproxy) {
 
   const RunReport report = run_keyword_method(window, service);
 
-  EXPECT_EQ(report.verdict, Verdict::kOk);
+  // The words of the page that came stay, but the answer does not pass for a whole one.
+  EXPECT_EQ(report.verdict, Verdict::kPartial);
+  EXPECT_THAT(report.reason, HasSubstr("1 of 2 question pages could not be fetched"));
   EXPECT_EQ(window.result, entries({"a", "b"}));
   ASSERT_EQ(report.pages.size(), 2u);
   EXPECT_EQ(report.pages[0].status, PageStatus::kOk);

@@ -1,0 +1,88 @@
+#include "web/proxy_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lexomir {
+
+namespace {
+
+constexpr char kMask[] = "***";
+
+// Where the part after a scheme begins: "http://alice@h:1" -> 7.
+std::size_t after_scheme(const std::string& proxy) {
+  const std::size_t scheme_end = proxy.find("://");
+  return scheme_end == std::string::npos ? 0 : scheme_end + 3;
+}
+
+bool is_host_name(const std::string& host) {
+  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+  });
+}
+
+bool is_v6_address(const std::string& inside) {
+  return !inside.empty() && inside.find(':') != std::string::npos &&
+         std::all_of(inside.begin(), inside.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+         });
+}
+
+}  // namespace
+
+Text shown_proxy(const Text& proxy) {
+  const std::size_t start = after_scheme(proxy);
+  // The last "@" ends the credentials: a password may hold "@" itself, a host never does.
+  const std::size_t at = proxy.rfind('@');
+  if (at == std::string::npos || at < start) return proxy;
+  const std::size_t colon = proxy.find(':', start);
+  if (colon == std::string::npos || colon > at) return proxy;
+  return proxy.substr(0, colon + 1) + kMask + proxy.substr(at);
+}
+
+std::optional<std::string> proxy_fault(const std::string& proxy) {
+  if (proxy.empty()) return "no proxy";
+  for (const char c : proxy) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return "a blank or control character";
+  }
+  std::size_t start = 0;
+  if (const std::size_t scheme_end = proxy.find("://"); scheme_end != std::string::npos) {
+    std::string scheme = proxy.substr(0, scheme_end);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (scheme != "http") return "a scheme other than http://";
+    start = scheme_end + 3;
+  }
+  const std::size_t at = proxy.rfind('@');
+  if (at != std::string::npos && at >= start) {
+    if (at == start) return "an empty user before '@'";
+    start = at + 1;
+  }
+  const std::string host_port = proxy.substr(start);
+  std::string host;
+  std::string port;
+  if (!host_port.empty() && host_port.front() == '[') {
+    const std::size_t close = host_port.find(']');
+    if (close == std::string::npos) return "an IPv6 address without its ']'";
+    host = host_port.substr(1, close - 1);
+    if (!is_v6_address(host)) return "a bad IPv6 address";
+    if (close + 1 >= host_port.size() || host_port[close + 1] != ':') return "no :PORT";
+    port = host_port.substr(close + 2);
+  } else {
+    const std::size_t colon = host_port.rfind(':');
+    if (colon == std::string::npos) return "no :PORT";
+    host = host_port.substr(0, colon);
+    port = host_port.substr(colon + 1);
+    if (!is_host_name(host)) return "a bad host";
+  }
+  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
+    return "a bad port";
+  const int number = std::stoi(port);
+  if (number < 1 || number > 65535) return "a port outside 1 to 65535";
+  return std::nullopt;
+}
+
+}  // namespace lexomir
