@@ -66,8 +66,8 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/windows/wine WINEDEBUG=-all WINEDLLOVERRID
 windows:
 	@bash scripts/install-deps.sh windows
 	@cmake --preset windows >/dev/null
-	cmake --build --preset windows -j $(JOBS) --target lexomir-cli lexomir
-	@ls -1 build/windows/dist/*.exe
+	cmake --build --preset windows -j $(JOBS) --target lexomir-cli lexomir lexomir_windows_package
+	@ls -1 build/windows/dist/*.exe build/windows/*.zip build/windows/*-setup.exe
 
 # The Linux tool is built too: one test asks both programs the same questions and compares every byte.
 # Wine 8 makes no window without an X display: the tests share one Xvfb, and a Wine session started on it
