@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "platform/codepage/codepage.h"
+
 namespace lexomir::win32 {
 namespace {
-
-constexpr UINT kGbk = 936;
 
 std::wstring to_wide(UINT code_page, std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -18,24 +18,23 @@ std::wstring to_wide(UINT code_page, std::string_view bytes) {
 
 }  // namespace
 
-std::wstring from_gbk(std::string_view gbk) { return to_wide(kGbk, gbk); }
+// GBK goes through the code page layer, which reads and writes it alike on every build; the controls' UTF-16
+// is wchar_t here.
+std::wstring from_gbk(std::string_view gbk) {
+  platform::WideChars wide;
+  platform::CodePageConverter(platform::kGbk).to_wide(gbk, wide);
+  return std::wstring(wide.begin(), wide.end());
+}
 
 std::wstring from_utf8(std::string_view utf8) { return to_wide(CP_UTF8, utf8); }
 
 Text to_gbk(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length =
-      WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  Text bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), length, nullptr,
-                      nullptr);
+  Text bytes;
+  platform::CodePageConverter(platform::kGbk)
+      .from_wide(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), bytes);
   return bytes;
 }
 
-std::size_t gbk_length(std::wstring_view wide) {
-  if (wide.empty()) return 0;
-  return static_cast<std::size_t>(
-      WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr));
-}
+std::size_t gbk_length(std::wstring_view wide) { return to_gbk(wide).size(); }
 
 }  // namespace lexomir::win32
