@@ -102,11 +102,15 @@ int window_dpi(HWND window) {
 
 int scaled(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
-// The system's GUI font at the window's DPI.
+// The system's GUI font at the window's DPI. The stock font is made for the system's DPI, which a window on
+// another monitor, or one whose DPI changed, does not have.
 HFONT gui_font(int dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  font.lfHeight = MulDiv(font.lfHeight, dpi, 96);
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi > 0 ? system_dpi : 96);
   return CreateFontIndirectW(&font);
 }
 
