@@ -76,17 +76,19 @@ WINDOWS_FLAGS = $(if $(CI),-DLEXOMIR_WERROR=ON,-DLEXOMIR_WERROR=OFF)
 windows:
 	@bash scripts/install-deps.sh windows
 	@cmake --preset windows $(WINDOWS_FLAGS) >/dev/null
-	cmake --build --preset windows -j $(JOBS) --target lexomir-cli
-	@ls -1 build/windows/dist/*.exe
+	cmake --build --preset windows -j $(JOBS) --target lexomir-cli lexomir lexomir_windows_package
+	@ls -1 build/windows/dist/*.exe build/windows/*.zip build/windows/*-setup.exe
 
 # The Linux tool is built too: one test asks both programs the same questions and compares every byte.
+# Wine 8 makes no window without an X display: the tests share one Xvfb, and a Wine session started on it
+# (a server left from an earlier run still talks to that run's display).
 test-windows: windows
 	@cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS) --target lexomir-cli
 	@cmake --preset windows $(WINDOWS_FLAGS) -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
 	cmake --build --preset windows -j $(JOBS)
-	@$(WINE_ENV) wine wineboot --init
-	ctest --preset windows -j $(JOBS)
+	@$(WINE_ENV) wineserver -k 2>/dev/null || true
+	xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '$(WINE_ENV) wine wineboot --init && ctest --preset windows -j $(JOBS)'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -4,7 +4,7 @@
 #include <QColor>
 
 #include "app/gbk_string.h"
-#include "app/run_hint.h"
+#include "segmentation/run_hint.h"
 
 namespace lexomir::ui {
 
@@ -48,7 +48,7 @@ QString status_text(const BatchRow& row) {
   const Answer& answer = *row.answer;
   if (answer.kind == AnswerKind::kSkipped) return QStringLiteral("跳过：空白标题");
   if (answer.kind == AnswerKind::kUnreadable) return QStringLiteral("跳过：标题含有无法读取的字符");
-  const QString reason = run_hint(answer.report);
+  const QString reason = QString::fromStdString(lexomir::run_hint(answer.report));
   switch (answer.report.verdict) {
     case Verdict::kOk:
       return QStringLiteral("完成");

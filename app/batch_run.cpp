@@ -19,7 +19,7 @@ namespace lexomir::ui {
 struct BatchRun::Shared {
   QObject* home = nullptr;
   BatchRunEvents events;
-  std::atomic<bool> stop{false};
+  BatchStop stop;  // also ends the pages in flight, so that a stop is not kept waiting by a slow page
   bool let_go = false;
 };
 
@@ -149,7 +149,7 @@ BatchRun::BatchRun(QObject* home, BatchRunEvents events) : shared_(std::make_sha
 }
 
 BatchRun::~BatchRun() {
-  shared_->stop = true;
+  shared_->stop.request("stopped");
   std::lock_guard lock(handover_mutex());
   shared_->let_go = true;
 }
@@ -172,6 +172,6 @@ bool BatchRun::start(const BatchRunSettings& settings, std::vector<std::size_t> 
   return true;
 }
 
-void BatchRun::stop() { shared_->stop = true; }
+void BatchRun::stop() { shared_->stop.request("stopped"); }
 
 }  // namespace lexomir::ui

@@ -8,7 +8,7 @@
 
 #include "app/gbk_string.h"
 #include "app/result_box.h"
-#include "app/run_hint.h"
+#include "segmentation/run_hint.h"
 
 namespace lexomir::ui {
 
@@ -64,7 +64,7 @@ void WindowBinding::put_clipboard_text(const Text& text) {
 }
 
 void WindowBinding::show_run_outcome(const RunReport& report) {
-  const QString hint = run_hint(report);
+  const QString hint = QString::fromStdString(lexomir::run_hint(report));
   bridge_->run([&] { widgets_.result->show_hint(hint); });
 }
 

@@ -1,5 +1,7 @@
 # What the Windows build takes from elsewhere than the cross compiler's own libraries.
 
+enable_language(RC)
+
 # The Wine the tests run under keeps its state in the build tree, quiet, and without the Mono and Gecko
 # installers that a fresh prefix would otherwise ask for.
 if(CMAKE_CROSSCOMPILING AND LEXOMIR_WINE)
@@ -60,3 +62,16 @@ if(LEXOMIR_BUILD_TESTS)
     endif()
   endforeach()
 endif()
+
+# A version resource for a program or library: lexomir_version_resource(TARGET FILE DESCRIPTION TYPE),
+# TYPE being VFT_APP or VFT_DLL.
+function(lexomir_version_resource target file description type)
+  set(LEXOMIR_RC_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  set(LEXOMIR_RC_DESCRIPTION "${description}")
+  set(LEXOMIR_RC_NAME ${target})
+  set(LEXOMIR_RC_FILE ${file})
+  set(LEXOMIR_RC_FILETYPE ${type})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

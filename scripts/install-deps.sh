@@ -38,6 +38,7 @@ test_adds=(
 # loopback servers, tinyproxy) come from the test list.
 windows_adds=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+  nsis
   dpkg-dev
 )
 

@@ -1,13 +1,13 @@
 #pragma once
 // One short Chinese sentence for a run that left no words: why, so that "no words" and "no answer" never
-// look alike in the window.
-#include <QString>
+// look alike in a window. UTF-8, so that every window toolkit can show it.
+#include <string>
 
 #include "segmentation/run_report.h"
 
-namespace lexomir::ui {
+namespace lexomir {
 
 // Empty for a run that ended ok.
-QString run_hint(const RunReport& report);
+std::string run_hint(const RunReport& report);
 
-}  // namespace lexomir::ui
+}  // namespace lexomir

@@ -1,0 +1,16 @@
+#pragma once
+// The window's controls hold UTF-16; the methods speak GBK, and the captions are kept in UTF-8.
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace lexomir::win32 {
+
+std::wstring from_gbk(std::string_view gbk);
+Text to_gbk(std::wstring_view wide);
+std::wstring from_utf8(std::string_view utf8);
+// The GBK bytes one character takes ("?" for one GBK has not).
+std::size_t gbk_length(std::wstring_view wide);
+
+}  // namespace lexomir::win32

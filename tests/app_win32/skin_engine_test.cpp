@@ -1,0 +1,71 @@
+// The Windows skin engine, loaded as the program loads it: by file, its entry looked up by name.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/control_names.h"
+#include "app_win32/main_window.h"
+
+namespace lexomir::win32 {
+namespace {
+
+using Entry = int(__stdcall*)(const char*, const char*);
+
+class SkinEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "Wine makes no window without an X display (make test-windows has one)";
+    library_ = LoadLibraryA(LEXOMIR_TEST_ENGINE);
+    ASSERT_NE(library_, nullptr);
+    entry_ = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library_, "SkinH_AttachEx")));
+    ASSERT_NE(entry_, nullptr);
+  }
+  void TearDown() override {
+    if (library_) FreeLibrary(library_);
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  HMODULE library_ = nullptr;
+  Entry entry_ = nullptr;
+};
+
+TEST_F(SkinEngineTest, DressesTheWindowWithTheSkinsColoursAndKeepsTheProgramsOwn) {
+  MainWindow window(ui::MethodSet{});
+  ASSERT_EQ(entry_(LEXOMIR_TEST_SKIN, ""), 0);
+  // Skin 23's window colour reaches the controls the window colours; the label stays the program's blue.
+  HDC dc = GetDC(window.window());
+  const auto brush =
+      reinterpret_cast<HBRUSH>(SendMessageW(window.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                            reinterpret_cast<LPARAM>(window.find(ui::kRadioZhidao))));
+  LOGBRUSH fill{};
+  GetObjectW(brush, sizeof fill, &fill);
+  EXPECT_EQ(fill.lbColor, RGB(0xed, 0xf1, 0xf6));
+  EXPECT_EQ(GetTextColor(dc), RGB(0x1e, 0x2a, 0x36));
+  SendMessageW(window.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(window.find(ui::kLabel)));
+  EXPECT_EQ(GetTextColor(dc), RGB(0, 136, 255));
+  ReleaseDC(window.window(), dc);
+}
+
+TEST_F(SkinEngineTest, RefusesWhatIsNoSkin) {
+  EXPECT_EQ(entry_(write("lexomir-not-a-skin.she", "QWidget { color: #ff0000; }").c_str(), ""), -1);
+  EXPECT_EQ(entry_(write("lexomir-short.she", std::string(".SHE\0", 5)).c_str(), ""), -1);
+  EXPECT_EQ(entry_("Z:\\no\\such\\folder\\skin.she", ""), -1);
+  EXPECT_EQ(entry_(nullptr, ""), -1);
+  // A sheet without the rules keeps the engine's own colours and is still a skin.
+  EXPECT_EQ(entry_(write("lexomir-bare.she", std::string(".SHE\0\3", 6)).c_str(), ""), 0);
+}
+
+}  // namespace
+}  // namespace lexomir::win32
