@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_stop.h"
 #include "cli/cli.h"
+#include "platform/signals/stop_signals.h"
 
 namespace {
 
@@ -50,17 +52,9 @@ bool is_console(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// Ctrl+C and Ctrl+Break end the run at once with the status an interrupted run has on Linux.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  TerminateProcess(GetCurrentProcess(), lexomir::kExitInterrupted);
-  return TRUE;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleCtrlHandler(on_console_event, TRUE);
   const UINT code_page = terminal_code_page(argc, argv);
   // Bytes in and out as they are: no "\r\n" for "\n", no end at a 0x1A byte.
   _setmode(_fileno(stdin), _O_BINARY);
@@ -79,5 +73,11 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i], code_page));
   // Cookies of earlier runs and of the window's are WinINet's own store; nothing to load or save here.
-  return lexomir::run_cli(args, std::cin, std::cout, std::cerr, err_is_terminal);
+  // Ctrl+C stops a batch as on Linux: no question after it, whole answers kept, the status of an interrupt.
+  lexomir::BatchStop stop;
+  const lexomir::platform::StopSignals signals([&stop](int number) {
+    stop.request(std::string("interrupted by ") + lexomir::platform::StopSignals::name(number));
+  });
+  const int status = lexomir::run_cli(args, std::cin, std::cout, std::cerr, err_is_terminal, &stop);
+  return signals.received() != 0 ? 128 + signals.received() : status;
 }

@@ -17,11 +17,11 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/cli/run_program.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
 
 namespace lexomir::testing {
 namespace {
@@ -31,13 +31,6 @@ using ::testing::Not;
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 constexpr char kCheckPage[] = "<title>\xB0\xD9\xB6\xC8\xB0\xB2\xC8\xAB\xD1\xE9\xD6\xA4</title>";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
