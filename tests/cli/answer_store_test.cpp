@@ -363,7 +363,8 @@ TEST_F(AnswerStoreTest, FormulaCells) {
   const std::string formulas =
       "<em>=HYPERLINK(\"http://x/\",\"\xB5\xE3\")</em><em>+1+2</em><em>-3+4</em><em>@SUM(A1)</em><em>a=b</"
       "em>";
-  server.set_handler([&](const RecordedRequest&) -> std::optional<ScriptedResponse> {
+  // By value: the server's threads may still answer after this body's locals are gone.
+  server.set_handler([formulas](const RecordedRequest&) -> std::optional<ScriptedResponse> {
     return ScriptedResponse::ok(formulas);
   });
   const std::string path = file("answers.csv");
