@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/files/files.h"
+#include "tests/platform/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::testing {
@@ -18,17 +19,6 @@ using platform::FileLock;
 using platform::LinkHandling;
 using platform::ReplaceOptions;
 
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 unsigned mode_of(const std::string& path) {
   struct stat info {};
   lstat(path.c_str(), &info);
@@ -36,19 +26,6 @@ unsigned mode_of(const std::string& path) {
 }
 
 bool is_link(const std::string& path) { return std::filesystem::is_symlink(path); }
-
-std::size_t entries(const std::string& folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
-  return count;
-}
-
-bool replace(const std::string& path, const std::string& bytes, LinkHandling links) {
-  ReplaceOptions options;
-  options.links = links;
-  std::string error;
-  return platform::replace_content(path, bytes, options, error);
-}
 
 TEST(ReplaceContent, NewFileTakesTheUmaskAndLeavesNothingBeside) {
   TempDir folder;
