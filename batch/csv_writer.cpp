@@ -6,6 +6,7 @@
 
 #include "batch/encoding.h"
 #include "batch/fragments.h"
+#include "batch/terminal_text.h"
 
 namespace lexomir {
 
@@ -92,8 +93,14 @@ std::string CsvWriter::head() const {
 }
 
 std::string CsvWriter::cell(const Text& gbk) const {
-  std::string text = encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk);
+  std::string text = visible_controls(encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk));
   return looks_like_formula(text) ? "'" + text : text;
+}
+
+std::string CsvWriter::visible_controls(const std::string& text) const {
+  // A CSV file is opened in spreadsheets and printed by cat alike: what a page sends must not reach either
+  // as a terminal's escape sequence, while the line breaks and tabs of a cell stay what they are.
+  return escape_controls(text, encoding_, KeptLayout::kTabAndLineBreaks);
 }
 
 std::string CsvWriter::identity(const Answer& answer) const {

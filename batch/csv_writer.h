@@ -19,11 +19,14 @@ class CsvWriter final : public AnswerWriter {
   static constexpr char kCutHeader[] = "index,question,status,method,fragment,count,tier,rows\r\n";
   static constexpr std::size_t kColumns = 8;
 
-  // The question or word as its cell holds it, before quoting: in the file's encoding, and with an
-  // apostrophe in front of what a spreadsheet would take for a formula.
+  // The question or word as its cell holds it, before quoting: in the file's encoding, its control
+  // characters made visible, and with an apostrophe in front of what a spreadsheet would take for a formula.
   std::string cell(const Text& gbk) const;
 
  private:
+  // C0 controls other than tab, CR and LF, DEL and (in UTF-8) the C1 controls as "\xHH" or "\u00HH".
+  std::string visible_controls(const std::string& text) const;
+
   TerminalEncoding encoding_;
   bool cut_;
 };

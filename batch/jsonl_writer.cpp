@@ -1,6 +1,7 @@
 #include "batch/jsonl_writer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "batch/encoding.h"
@@ -18,9 +19,32 @@ Json utf8_list(const TextArray& texts) {
   return list;
 }
 
+// The JSON library escapes C0 controls only; DEL and the C1 controls (U+0080 to U+009F, a CSI among them)
+// would reach a terminal that shows the line as they came. Escaped, a reader still gets the same strings.
+// Outside strings a JSON line is ASCII, so these bytes can only be inside one.
+std::string escape_c1(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  char escaped[8];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    if (byte == 0x7F) {
+      out += "\\u007f";
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", next);
+      out += escaped;
+      ++i;
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 std::string dump(const Json& object) {
   // The converter leaves no invalid UTF-8, but a replacement is better than an exception if it ever did.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  return escape_c1(object.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "batch/proxy_pool.h"
 #include "batch/question_source.h"
 #include "batch/runner.h"
+#include "batch/terminal_text.h"
 #include "cli/input_files.h"
 #include "cli/line_printer.h"
 #include "cli/options.h"
@@ -29,13 +30,19 @@ namespace {
 
 constexpr char kProgram[] = "lexomir-cli: ";
 
-int usage_error(std::ostream& err, const std::string& message) {
-  err << kProgram << message << " (see --help)\n";
+// Every message can carry what a user typed or a file held (a file name, a --host, a line): a terminal
+// must show it, not obey it.
+void say(std::ostream& err, TerminalEncoding encoding, const std::string& message) {
+  err << kProgram << escape_controls(message, encoding) << '\n';
+}
+
+int usage_error(std::ostream& err, TerminalEncoding encoding, const std::string& message) {
+  say(err, encoding, message + " (see --help)");
   return kExitUsage;
 }
 
-int failure(std::ostream& err, const std::string& message) {
-  err << kProgram << message << '\n';
+int failure(std::ostream& err, TerminalEncoding encoding, const std::string& message) {
+  say(err, encoding, message);
   return kExitFailed;
 }
 
@@ -64,22 +71,23 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             bool err_is_terminal, BatchStop* stop) {
   errno = 0;
   const ParsedOptions parsed = parse_options(args);
-  if (!parsed.error.empty()) return usage_error(err, parsed.error);
+  const TerminalEncoding encoding = parsed.options.encoding;
+  if (!parsed.error.empty()) return usage_error(err, encoding, parsed.error);
   const CliOptions& options = parsed.options;
   if (options.help || options.version) {
     if (options.help) out << kUsage;
     if (options.version) out << "lexomir-cli " << kVersion << "\n";
     out << std::flush;
-    return out ? kExitOk : failure(err, "cannot write to standard output" + system_error());
+    return out ? kExitOk : failure(err, encoding, "cannot write to standard output" + system_error());
   }
 
   std::string error;
   const std::optional<std::vector<Text>> proxies = read_proxies(options, error);
-  if (!proxies) return usage_error(err, error);
+  if (!proxies) return usage_error(err, encoding, error);
   if (std::string fault = input_encoding_fault(options.inputs, options.encoding); !fault.empty())
-    return usage_error(err, fault);
+    return usage_error(err, encoding, fault);
   QuestionSource source(options.inputs, options.texts, in, error);
-  if (!error.empty()) return usage_error(err, error);
+  if (!error.empty()) return usage_error(err, encoding, error);
   // Every argument is checked before the first request, so a usage error never leaves half a batch done.
   for (const RawQuestion& question : source.arguments()) {
     if (!question_to_gbk(question.text, options.encoding)) {
@@ -87,7 +95,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
       if (options.encoding == TerminalEncoding::kUtf8 && is_valid_gbk(question.text)) {
         message += "; if it is GBK, say --encoding gbk";
       }
-      return usage_error(err, message);
+      return usage_error(err, encoding, message);
     }
   }
 
@@ -103,10 +111,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         break;
       case AnswerStore::Opened::kBusy:
       case AnswerStore::Opened::kRefused:
-        err << kProgram << error << '\n';
+        say(err, encoding, error);
         return kExitUsage;
       case AnswerStore::Opened::kFailed:
-        return failure(err, error);
+        return failure(err, encoding, error);
     }
     answers = &*store;
   } else {
@@ -116,22 +124,23 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   ProxyPool pool(*proxies);
   LinePrinter printer(err, err_is_terminal);
   ProgressBar progress(printer, err_is_terminal && !options.quiet, source.total());
-  TerminalReporter reporter(printer, progress, options.quiet);
+  TerminalReporter reporter(printer, progress, options.quiet, encoding);
   const BatchSettings settings{options, reporter, pool, *writer, store ? store->stored() : nullptr, stop};
   BatchOutcome outcome = run_batch(settings, source, *answers);
   progress.finish();
 
   if (outcome.output_lost) {
     return failure(
-        err, "cannot write to " +
-                 (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
-                 system_error());
+        err, encoding,
+        "cannot write to " +
+            (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
+            system_error());
   }
-  if (store && !store->finish(error)) return failure(err, error);
+  if (store && !store->finish(error)) return failure(err, encoding, error);
   if (!options.quiet) {
-    if (!outcome.stopped.empty()) err << kProgram << outcome.stopped << '\n';
+    if (!outcome.stopped.empty()) say(err, encoding, outcome.stopped);
     if (outcome.tally.asked() + outcome.tally.kept + outcome.tally.unreadable + outcome.tally.skipped > 1) {
-      err << kProgram << outcome.tally.summary() << '\n';
+      say(err, encoding, outcome.tally.summary());
     }
   }
   return outcome.tally.exit_status();

@@ -1,13 +1,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "batch/batch_stop.h"
+#include "batch/terminal_text.h"
 #include "cli/cli.h"
+#include "cli/options.h"
 #include "platform/inet/cookie_file.h"
 #include "platform/signals/stop_signals.h"
 
@@ -19,12 +22,23 @@ int main(int argc, char** argv) {
   // message, while the batch's own thread writes answers there: the two streams are owned apart.
   std::cerr.tie(nullptr);
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // The arguments of a process are for every local user to read (ps, /proc/PID/cmdline): a proxy's password
+  // given with -x is blanked there as soon as it is read, as curl does with its own. --proxy-file keeps it
+  // off the command line altogether.
+  for (const lexomir::ArgumentBytes& secret : lexomir::parse_options(args).secrets) {
+    std::memset(argv[secret.argument + 1] + secret.begin, '*', secret.length);
+  }
   // The cookies of earlier runs, of this tool's and of the window's, and this run's kept for the next. What
   // befell the cookie file is said before the run and after it, each thing once; saved before main returns,
   // which a stopping signal lets it do.
   const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
   const auto say = [](const lexomir::platform::CookieFileStatus& status) {
-    if (!status.message.empty()) std::cerr << "lexomir-cli: " << status.message << '\n' << std::flush;
+    if (!status.message.empty()) {
+      // The message names the cookie file, whose path comes from the environment.
+      std::cerr << "lexomir-cli: "
+                << lexomir::escape_controls(status.message, lexomir::TerminalEncoding::kUtf8) << '\n'
+                << std::flush;
+    }
   };
   say(cookies.loaded());
   lexomir::BatchStop stop;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+
+#include "web/proxy_text.h"
 
 namespace lexomir {
 
@@ -283,6 +286,21 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
   return std::nullopt;
 }
 
+// Where value (an -x proxy, inside one of storage's arguments after the program name) keeps its password.
+// getopt may have moved the arguments' places, never their bytes: the argument is found by its address.
+void note_secret(ParsedOptions& parsed, const std::vector<std::string>& storage, const char* value) {
+  const std::optional<HiddenSpan> hidden = hidden_part(value);
+  if (!hidden || hidden->length == 0) return;
+  for (std::size_t i = 1; i < storage.size(); ++i) {
+    const char* begin = storage[i].data();
+    if (value >= begin && value < begin + storage[i].size()) {
+      parsed.secrets.push_back(
+          {i - 1, static_cast<std::size_t>(value - begin) + hidden->begin, hidden->length});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -326,6 +344,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       parsed.error = *error;
       return parsed;
     }
+    if (code == 'x' && optarg != nullptr) note_secret(parsed, storage, optarg);
   }
   for (int i = optind; i < argc; ++i) parsed.options.texts.emplace_back(argv[static_cast<std::size_t>(i)]);
   if (parsed.options.cut && parsed.options.method != BatchMethod::kHighlight) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,19 @@ struct CliOptions : BatchOptions {
   std::vector<std::string> texts;  // one question each, "-" for standard input; none means standard input
 };
 
+// Bytes of one argument: which (0-based among the arguments after the program name) and where in it.
+struct ArgumentBytes {
+  std::size_t argument = 0;
+  std::size_t begin = 0;
+  std::size_t length = 0;
+};
+
 struct ParsedOptions {
   CliOptions options;
   std::string error;  // one line saying what was wrong; empty when the arguments were understood
+  // The passwords of the -x proxies, where the arguments hold them: a process's arguments are for every
+  // local user to read (ps, /proc/PID/cmdline), so the program blanks them once it has read them.
+  std::vector<ArgumentBytes> secrets;
 };
 
 // The arguments after the program name, the way getopt_long reads them: combined short options ("-qh"),

@@ -11,8 +11,9 @@ namespace lexomir {
 
 class TerminalReporter final : public BatchReporter {
  public:
-  TerminalReporter(LinePrinter& printer, ProgressBar& progress, bool quiet)
-      : printer_(printer), progress_(progress), quiet_(quiet) {}
+  // encoding: standard error's, in which the messages' control characters are made visible.
+  TerminalReporter(LinePrinter& printer, ProgressBar& progress, bool quiet, TerminalEncoding encoding)
+      : printer_(printer), progress_(progress), quiet_(quiet), encoding_(encoding) {}
 
   void message(const std::string& line) override;
   void question_started(std::size_t number) override { progress_.question_started(number); }
@@ -23,6 +24,7 @@ class TerminalReporter final : public BatchReporter {
   LinePrinter& printer_;
   ProgressBar& progress_;
   bool quiet_;
+  TerminalEncoding encoding_;
 };
 
 }  // namespace lexomir

@@ -30,14 +30,27 @@ bool is_v6_address(const std::string& inside) {
 
 }  // namespace
 
-Text shown_proxy(const Text& proxy) {
+std::optional<HiddenSpan> hidden_part(const Text& proxy) {
+  if (proxy_fault(proxy)) {
+    // What cannot be parsed cannot be told apart: "alice:SECRET" may be a host and a bad port, or a user
+    // whose "@HOST:PORT" was forgotten.
+    const std::size_t colon = proxy.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    return HiddenSpan{colon + 1, proxy.size() - colon - 1};
+  }
   const std::size_t start = after_scheme(proxy);
   // The last "@" ends the credentials: a password may hold "@" itself, a host never does.
   const std::size_t at = proxy.rfind('@');
-  if (at == std::string::npos || at < start) return proxy;
+  if (at == std::string::npos || at < start) return std::nullopt;
   const std::size_t colon = proxy.find(':', start);
-  if (colon == std::string::npos || colon > at) return proxy;
-  return proxy.substr(0, colon + 1) + kMask + proxy.substr(at);
+  if (colon == std::string::npos || colon > at) return std::nullopt;
+  return HiddenSpan{colon + 1, at - colon - 1};
+}
+
+Text shown_proxy(const Text& proxy) {
+  const std::optional<HiddenSpan> hidden = hidden_part(proxy);
+  if (!hidden) return proxy;
+  return proxy.substr(0, hidden->begin) + kMask + proxy.substr(hidden->begin + hidden->length);
 }
 
 std::optional<std::string> proxy_fault(const std::string& proxy) {
@@ -55,7 +68,8 @@ std::optional<std::string> proxy_fault(const std::string& proxy) {
     start = scheme_end + 3;
   }
   const std::size_t at = proxy.rfind('@');
-  if (at != std::string::npos && at >= start) {
+  const bool has_user = at != std::string::npos && at >= start;
+  if (has_user) {
     if (at == start) return "an empty user before '@'";
     start = at + 1;
   }
@@ -76,10 +90,12 @@ std::optional<std::string> proxy_fault(const std::string& proxy) {
     port = host_port.substr(colon + 1);
     if (!is_host_name(host)) return "a bad host";
   }
-  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-      }))
-    return "a bad port";
+  const bool digits = std::all_of(port.begin(), port.end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  // "alice:SECRET" is more likely a user whose "@HOST:PORT" was left out than a host with a bad port.
+  if (!digits && !has_user && host_port.front() != '[')
+    return "no port after ':' (USER:PASSWORD needs @HOST:PORT after it)";
+  if (port.empty() || port.size() > 5 || !digits) return "a bad port";
   const int number = std::stoi(port);
   if (number < 1 || number > 65535) return "a port outside 1 to 65535";
   return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // A proxy as it may be shown: in a message, a reason, a record. The proxy box and -x may carry a user and
 // a password ("alice:SECRET@host:port", with or without "http://"); the password never leaves the process.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,17 @@
 
 namespace lexomir {
 
-// "alice:***@host:port" for "alice:SECRET@host:port"; a proxy without a password as it is.
+// The bytes of a proxy text that are never shown: the password of a proxy that parses; everything after the
+// first colon of one that does not, which may be "USER:PASSWORD" without its "@HOST:PORT". Nothing when the
+// whole text may show (no password, or no colon).
+struct HiddenSpan {
+  std::size_t begin = 0;
+  std::size_t length = 0;
+};
+std::optional<HiddenSpan> hidden_part(const Text& proxy);
+
+// The proxy with its hidden part as "***": "alice:***@host:port" for "alice:SECRET@host:port", "alice:***"
+// for "alice:SECRET"; a proxy without a password as it is.
 Text shown_proxy(const Text& proxy);
 
 // Checks one proxy as a user writes it: [http://][user[:password]@]host:port, the host a name, an IPv4

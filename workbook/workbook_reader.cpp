@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -171,10 +172,20 @@ struct SheetHandler {
   bool failed() const { return !failure.empty(); }
 
   void start(std::string_view element, const XML_Char** attributes) {
+    // Expat goes on to the end of the chunk under way: the first fault is the one to tell.
+    if (failed()) return;
     if (element == "row") {
       const std::string_view r = attribute(attributes, "r");
-      row = r.empty() ? row + 1 : std::strtoul(std::string(r).c_str(), nullptr, 10);
-      if (row == 0 || row > limits.most_rows) failure = "the worksheet has more rows than a worksheet holds";
+      if (r.empty()) {
+        ++row;
+      } else if (const std::optional<std::size_t> number = row_number(r); number && *number > 0) {
+        row = *number;
+      } else {
+        failure =
+            "a row of the worksheet is numbered '" + shown_attribute(r) + "' (rows are numbered from 1)";
+        return;
+      }
+      if (row > limits.most_rows) failure = "the worksheet has more rows than a worksheet holds";
       column = 0;
     } else if (element == "c") {
       in_cell = true;
@@ -210,22 +221,52 @@ struct SheetHandler {
   }
 
   void store() {
-    std::string cell;
+    if (failed()) return;
+    const std::string* text = &value;  // numbers as written, inline strings, formulas' last values, errors
     if (type == "s") {
       const unsigned long index = std::strtoul(value.c_str(), nullptr, 10);
       if (shared == nullptr || index >= shared->size()) {
         failure = "a cell names a string the workbook does not hold";
         return;
       }
-      cell = (*shared)[index];
+      text = &(*shared)[index];
     } else if (type == "b") {
-      cell = value == "1" ? "TRUE" : "FALSE";
-    } else {
-      cell = value;  // numbers as written, inline strings, formulas' last values, errors
+      value = value == "1" ? "TRUE" : "FALSE";
     }
-    if (cell.empty() || row == 0) return;
+    if (text->empty() || row == 0) return;
+    // Counted before the copy: the copies are what a hostile workbook multiplies.
+    if (text->size() > limits.most_text - text_bytes) {
+      failure =
+          "the worksheet's cells hold more than " + std::to_string(limits.most_text >> 20) + " MB of text";
+      return;
+    }
+    if (column >= cells_in_column.size()) cells_in_column.resize(column + 1, 0);
+    if (++cells_in_column[column] > limits.most_rows) {
+      failure = "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)";
+      return;
+    }
+    text_bytes += text->size();
     columns = std::max(columns, column + 1);
-    cells.push_back({row - 1, column, std::move(cell)});
+    cells.push_back({row - 1, column, *text});
+  }
+
+  std::size_t text_bytes = 0;
+  std::vector<std::size_t> cells_in_column;
+
+ private:
+  static std::optional<std::size_t> row_number(std::string_view r) {
+    if (r.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (r.size() > 9) return std::numeric_limits<std::size_t>::max();  // past any limit, without overflow
+    return std::strtoul(std::string(r).c_str(), nullptr, 10);
+  }
+
+  // An attribute of a hostile file as a message may show it: short, and printable ASCII only.
+  static std::string shown_attribute(std::string_view r) {
+    std::string shown(r.substr(0, 12));
+    for (char& c : shown) {
+      if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    return shown + (r.size() > 12 ? "..." : "");
   }
 };
 

@@ -2,7 +2,7 @@
 // The cells of a spreadsheet file (.xlsx) as text, for taking a column of titles out of what a user keeps in
 // Excel or WPS. Only what importing needs: the first worksheet's values, shared and inline strings, numbers
 // as written. A workbook is a zip of XML parts, and a hostile one can claim any size: every part read is
-// bounded, and so are the rows and columns.
+// bounded, and so are the rows, the columns, the cells of a column and the text the cells expand to.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,6 +15,9 @@ struct WorksheetLimits {
   std::size_t largest_part = 64u << 20;  // bytes of one XML part, uncompressed
   std::size_t most_rows = 1u << 20;      // what Excel holds
   std::size_t most_columns = 16384;      // what Excel holds
+  // Bytes of all the cells' texts together: one shared string may stand in a million cells, so a small
+  // workbook can name far more text than it holds.
+  std::size_t most_text = 64u << 20;
 };
 
 struct WorksheetCell {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -117,6 +118,9 @@ TEST_P(CliUsageTest, ExitsWithTwoAndOneLineSayingWhy) {
   EXPECT_THAT(message, HasSubstr(GetParam().message));
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
   EXPECT_EQ(message.back(), '\n');
+  // What the user typed is shown, never obeyed: no control character reaches the terminal.
+  EXPECT_EQ(std::count_if(message.begin(), message.end() - 1, [](char c) { return c >= 0 && c < 0x20; }), 0)
+      << message;
 }
 
 const UsageCase kUsageCases[] = {
@@ -147,10 +151,47 @@ const UsageCase kUsageCases[] = {
      "",
      "cannot read '/nonexistent/questions.txt'"},
     {"MissingLongValue", {"q", "--host"}, "", "option '--host' needs a value"},
+    {"HostWithEscapes", {"--host", "a\x1b]0;x\x07"}, "", "bad host 'a\\x1B]0;x\\x07'"},
+    {"InputFileWithEscapes",
+     {"-i", "/nonexistent/\x1b[2J.txt"},
+     "",
+     "cannot read '/nonexistent/\\x1B[2J.txt'"},
+    {"ProxyFileWithEscapes",
+     {"--proxy-file", "/nonexistent/\x1b[2J"},
+     "",
+     "cannot read '/nonexistent/\\x1B[2J'"},
+    {"GbkFileNameLeadBeforeEscape",
+     {"--encoding", "gbk", "-i", "/nonexistent/\x81\x1b[2J"},
+     "",
+     "cannot read '/nonexistent/\\x81\\x1B[2J'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsageTest, ::testing::ValuesIn(kUsageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where each -x holds its password, wherever getopt found it, so that the program can blank it in its own
+// arguments; a text that is no proxy is blanked after its first colon.
+TEST(CliOptions, PasswordsOfProxiesAreFoundInTheirArguments) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::array<std::size_t, 3>> secrets;  // argument, first byte, length
+  } rows[] = {
+      {"Separate", {"-x", "alice:SECRET@h:1", "q"}, {{1, 6, 6}}},
+      {"JoinedToShortOptions", {"q", "-qxalice:SECRET@h:1"}, {{1, 9, 6}}},
+      {"LongWithScheme", {"--proxy=http://bob:p@ss@h:1"}, {{0, 19, 4}}},
+      {"AfterTheTexts", {"q", "r", "--proxy", "alice:pw@h:1", "-x", "bob:x@h:2"}, {{3, 6, 2}, {5, 4, 1}}},
+      {"NoPassword", {"-x", "alice@h:1", "-x", "h:1", "-x", ""}, {}},
+      {"NoHost", {"-x", "alice:SECRETpw"}, {{1, 6, 8}}},
+      {"ProxyFileNameLeftAlone", {"--proxy-file", "alice:x@h:1"}, {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::array<std::size_t, 3>> found;
+    for (const ArgumentBytes& secret : parse_options(row.args).secrets)
+      found.push_back({secret.argument, secret.begin, secret.length});
+    EXPECT_EQ(found, row.secrets) << row.name;
+  }
+}
 
 TEST(CliOptions, HelpGoesToStandardOutput) {
   std::istringstream in;

@@ -22,7 +22,6 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
-
 namespace lexomir::testing {
 namespace {
 
@@ -98,6 +97,8 @@ class Program {
   }
 
   void signal(int number) const { kill(pid_, number); }
+  // The program's arguments as every local user reads them (ps, /proc), NULs between them.
+  std::string command_line() const { return read_file("/proc/" + std::to_string(pid_) + "/cmdline"); }
 
   // Waits until the program's signal masks in /proc say what wanted does (a field such as "SigCgt" or
   // "ShdPnd" holds number, or not); false at the bound.
@@ -337,6 +338,43 @@ TEST(ProgramBatch, ProxyPasswordNeverShown) {
   EXPECT_EQ(server.requests().back().header("Proxy-Authorization"), "Basic YWxpY2U6U0VDUkVU");
 }
 
+// "alice:SECRET" is no proxy (its @HOST:PORT left out), and no more of it than "alice:" is ever shown.
+TEST(ProgramBatch, ProxyTextWithoutItsHostNeverShown) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  server.route_prefix(kSearchPrefix,
+                      ScriptedResponse::ok(">  <a href=\"" + server.url("/question/1") + "\" "));
+  server.set_default(ScriptedResponse::ok("<meta name=\"keywords\" content=\"w\"/>"));
+  Program program;
+  EXPECT_EQ(program.run({"--host", server.host_port(), "-x", "alice:SECRETpw", "--json", "q"}), 1);
+  EXPECT_THAT(program.out(), HasSubstr("\"status\":\"proxy_failed\""));
+  EXPECT_THAT(program.out(), HasSubstr("the proxy alice:*** failed"));
+  EXPECT_THAT(program.out() + program.err(), Not(HasSubstr("SECRET")));
+}
+
+// A password given with -x is blanked in the program's own arguments, which every local user can read.
+TEST(ProgramBatch, PasswordLeavesTheCommandLine) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  server.set_default(ScriptedResponse::hang());
+  const std::string proxy = "127.0.0.1:" + std::to_string(free_loopback_port());
+  Program program;
+  ASSERT_TRUE(program.start({"--host", server.host_port(), "-qx", "alice:SECRET@" + proxy, "--delay=0",
+                             "--proxy=bob:p@ss:w@" + proxy, "q"}));
+  const std::string blanked = std::string("-qx\0alice:******@", 17) + proxy;
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    seen = program.command_line();
+    if (seen.find(blanked) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_THAT(seen, HasSubstr(blanked));
+  EXPECT_THAT(seen, HasSubstr(std::string("--proxy=bob:******@", 19) + proxy + std::string("\0q\0", 3)));
+  EXPECT_THAT(seen, HasSubstr(std::string("--host\0", 7) + server.host_port()));
+  EXPECT_THAT(seen, Not(HasSubstr("SECRET")));
+}
+
 TEST(ProgramBatch, StopsAfterFiveUnreachableInARow) {
   const std::string closed = "127.0.0.1:" + std::to_string(free_loopback_port());
   Program program;
@@ -499,16 +537,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ProxyLineRow{"UserAndPassword", "  alice:p@ss@proxy.example:8080  ", ""},
                       ProxyLineRow{"Comment", "# [::1", ""},
                       ProxyLineRow{"NoPort", "proxy.example", "'proxy.example' is no proxy: no :PORT"},
+                      // A text that is no proxy is shown no further than its first colon: what follows
+                      // may be a password.
                       ProxyLineRow{"PortTooLarge", "alice:SECRET@proxy.example:65536",
-                                   "'alice:***@proxy.example:65536' is no proxy: a port outside 1 to 65535"},
+                                   "'alice:***' is no proxy: a port outside 1 to 65535"},
+                      ProxyLineRow{"PasswordWithoutHost", "alice:SECRETpw",
+                                   "'alice:***' is no proxy: no port after ':' (USER:PASSWORD needs "
+                                   "@HOST:PORT after it)"},
+                      ProxyLineRow{"PasswordWithoutPort", "alice:SECRET@proxy.example",
+                                   "'alice:***' is no proxy: no :PORT"},
                       ProxyLineRow{"V6Unclosed", "[::1:3128",
-                                   "'[::1:3128' is no proxy: an IPv6 address without its ']'"},
+                                   "'[:***' is no proxy: an IPv6 address without its ']'"},
                       ProxyLineRow{"Blank", "proxy example:80",
-                                   "'proxy example:80' is no proxy: a blank or control character"},
+                                   "'proxy example:***' is no proxy: a blank or control character"},
                       ProxyLineRow{"Socks", "socks5://proxy.example:1080",
-                                   "'socks5://proxy.example:1080' is no proxy: a scheme other than http://"},
+                                   "'socks5:***' is no proxy: a scheme other than http://"},
                       ProxyLineRow{"EmptyUser", "@proxy.example:80",
-                                   "'@proxy.example:80' is no proxy: an empty user before '@'"}),
+                                   "'@proxy.example:***' is no proxy: an empty user before '@'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A --proxy-file as a whole: one that names no proxy would connect directly, from the address the proxies
+// were meant to hide; a byte-order mark is the file's, not the first proxy's.
+struct ProxyFileRow {
+  const char* name;
+  std::string content;
+  std::string says;  // "" when the file is a list of proxies
+};
+
+class ProxyFileWholeTest : public ::testing::TestWithParam<ProxyFileRow> {};
+
+TEST_P(ProxyFileWholeTest, NamesNoProxyIsAUsageError) {
+  const ProxyFileRow& row = GetParam();
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  server.set_default(ScriptedResponse::ok("nothing"));
+  Program program;
+  const std::string proxies = program.file("proxies.txt");
+  ASSERT_TRUE(std::ofstream(proxies, std::ios::binary) << row.content);
+  const int status =
+      program.run({"--host", server.host_port(), "--proxy-file", proxies, "--delay", "0", "q"});
+  if (row.says.empty()) {
+    EXPECT_EQ(status, 0) << program.err();
+    EXPECT_EQ(server.request_count(), 1u);
+  } else {
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(program.err(), "lexomir-cli: '" + proxies + "' " + row.says + " (see --help)\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProxyFileWholeTest,
+    ::testing::Values(
+        ProxyFileRow{"Empty", "",
+                     "holds no proxy (every line is blank or a comment): give HOST:PORT on a line"},
+        ProxyFileRow{"CommentsOnly", "# the office proxies\r\n\r\n  # none yet\r\n",
+                     "holds no proxy (every line is blank or a comment): give HOST:PORT on a line"},
+        ProxyFileRow{"BomAndCommentsOnly", "\xEF\xBB\xBF# none\n",
+                     "holds no proxy (every line is blank or a comment): give HOST:PORT on a line"},
+        ProxyFileRow{"BomThenProxy",
+                     "\xEF\xBB\xBF"
+                     "127.0.0.1:3128\r\n",
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

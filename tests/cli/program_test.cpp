@@ -200,16 +200,95 @@ TEST(Program, LostOutputIsAFailure) {
   EXPECT_THAT(full.err, HasSubstr("cannot write to standard output"));
 }
 
-TEST(Program, ControlCharactersReachTheTerminalAsEscapes) {
+// What a page sends reaches no terminal raw, in any encoding or format, on standard output or standard error.
+struct EscapeRow {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(LoopbackServer&)> pages;
+  std::string out;  // what standard output holds, "" for no check
+  std::string err;  // what standard error holds, "" for no check
+};
+
+class ControlCharacterTest : public ::testing::TestWithParam<EscapeRow> {};
+
+TEST_P(ControlCharacterTest, ReachTheTerminalAsEscapes) {
+  const EscapeRow& row = GetParam();
   LoopbackServer server;
   ASSERT_TRUE(server.ok());
-  // ESC ] 0 ; ... BEL retitles a terminal; ESC [ 2 K erases its line.
-  server.set_default(ScriptedResponse::ok("<em>\x1b]0;PWNED\x07\x1b[2K\tx\x7f</em>"));
-  const ProgramOutcome plain = run_program({"--host", server.host_port(), "-m", "highlight", "q"});
-  EXPECT_EQ(plain.out, "\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F\xEF\xBC\x9B\n");
-  const ProgramOutcome json = run_program({"--host", server.host_port(), "-m", "highlight", "--json", "q"});
-  EXPECT_THAT(json.out, HasSubstr("\\u001b]0;PWNED\\u0007"));
+  row.pages(server);
+  std::vector<std::string> args = {"--host", server.host_port(), "--delay=0"};
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  const ProgramOutcome outcome = run_program(args, "q\n");
+  EXPECT_THAT(outcome.out, HasSubstr(row.out));
+  EXPECT_THAT(outcome.err, HasSubstr(row.err));
+  for (const std::string* stream : {&outcome.out, &outcome.err}) {
+    EXPECT_EQ(stream->find_first_of(std::string("\x1b\x07\x7f", 3)), std::string::npos) << *stream;
+  }
 }
+
+// ESC ] 0 ; ... BEL retitles a terminal; ESC [ 2 K erases its line, ESC [ 2 J the screen.
+const char kHostilePage[] = "<em>\x1b]0;PWNED\x07\x1b[2K\tx\x7f</em>";
+
+void highlight_page(LoopbackServer& server) { server.set_default(ScriptedResponse::ok(kHostilePage)); }
+
+// A question page whose keywords hold a GBK lead byte in front of an ESC, which would take the ESC into
+// its character if the lead byte were believed.
+void keywords_page(LoopbackServer& server) {
+  server.route("/question/1.html",
+               ScriptedResponse::ok("<meta name=\"keywords\" content=\"\x81\x1b[2J\"/><meta name=\"d\">"));
+  server.route_prefix(kSearchPrefix,
+                      ScriptedResponse::ok(">  <a href=\"" + server.url("/question/1.html") + "\" "));
+}
+
+// A redirect to a verification page whose Location holds the same.
+void redirect_page(LoopbackServer& server) {
+  server.route_prefix(kSearchPrefix, ScriptedResponse::redirect(server.url("/captcha?\x81\x1b[2J")));
+  server.set_default(ScriptedResponse::ok("verify"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ControlCharacterTest,
+    ::testing::Values(
+        EscapeRow{"Plain",
+                  {"-m", "highlight"},
+                  highlight_page,
+                  "\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F\xEF\xBC\x9B\n",
+                  ""},
+        EscapeRow{"PlainGbk",
+                  {"-m", "highlight", "--encoding", "gbk"},
+                  highlight_page,
+                  "\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F\xA3\xBB\n",
+                  ""},
+        // JSON escapes keep the words exact for a reader of JSON.
+        EscapeRow{"Json",
+                  {"-m", "highlight", "--json"},
+                  highlight_page,
+                  "\"words\":[\"\\u001b]0;PWNED\\u0007\\u001b[2K\\tx\\u007f\"]",
+                  ""},
+        // A CSV cell keeps its tab; the other controls become visible, on standard output as in a file.
+        EscapeRow{"Csv",
+                  {"-m", "highlight", "--format", "csv"},
+                  highlight_page,
+                  ",\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F,",
+                  ""},
+        EscapeRow{"CsvGbk",
+                  {"-m", "highlight", "--format", "csv", "--encoding", "gbk"},
+                  highlight_page,
+                  ",\\x1B]0;PWNED\\x07\\x1B[2K\tx\\x7F,",
+                  ""},
+        EscapeRow{
+            "KeywordsGbkLeadBeforeEsc", {"--encoding", "gbk"}, keywords_page, "\\x81\\x1B[2J\xA3\xBB\n", ""},
+        EscapeRow{"KeywordsCsvGbkLeadBeforeEsc",
+                  {"--encoding", "gbk", "--format", "csv"},
+                  keywords_page,
+                  ",\\x81\\x1B[2J,",
+                  ""},
+        EscapeRow{"RedirectLocationOnStandardError",
+                  {"-m", "highlight", "--encoding", "gbk"},
+                  redirect_page,
+                  "",
+                  "/captcha?\\x81\\x1B[2J)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lexomir::testing

@@ -70,6 +70,15 @@ TEST(ShownProxy, HidesThePasswordOnly) {
       {"user alone", "alice@proxy:80", "alice@proxy:80"},
       {"v6", "bob:x@[::1]:3128", "bob:***@[::1]:3128"},
       {"empty", "", ""},
+      // What is no proxy shows no further than its first colon: the rest may be a password.
+      {"password without its host", "alice:SECRET", "alice:***"},
+      {"password with a bad port", "alice:SECRET@proxy:65536", "alice:***"},
+      {"digits for a password", "alice:123456", "alice:***"},
+      {"no colon at all", "10.0.0.2", "10.0.0.2"},
+      {"full-width colon", "10.0.0.2\xA3\xBA"
+                           "8080",
+       "10.0.0.2\xA3\xBA"
+       "8080"},
   };
   for (const auto& row : rows) EXPECT_EQ(shown_proxy(row.proxy), row.shown) << row.name;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -83,6 +84,12 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
   make_zip(folder.file("far.xlsx"),
            {{"xl/workbook.xml", "<workbook/>"},
             {"xl/worksheets/sheet1.xml", sheet(R"(<row r="1048577"><c><v>1</v></c></row>)")}});
+  make_zip(folder.file("row-zero.xlsx"),
+           {{"xl/workbook.xml", "<workbook/>"},
+            {"xl/worksheets/sheet1.xml", sheet(R"(<row r="0"><c><v>1</v></c></row>)")}});
+  make_zip(folder.file("row-word.xlsx"),
+           {{"xl/workbook.xml", "<workbook/>"},
+            {"xl/worksheets/sheet1.xml", sheet(R"(<row r="-1"><c><v>1</v></c></row>)")}});
   WorksheetLimits limits;
   limits.largest_part = 1 << 20;
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -92,6 +99,8 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
       {"bad-string.xlsx", "does not hold"},
       {"bomb.xlsx", "larger than 1 MB"},
       {"far.xlsx", "more rows"},
+      {"row-zero.xlsx", "a row of the worksheet is numbered '0' (rows are numbered from 1)"},
+      {"row-word.xlsx", "a row of the worksheet is numbered '-1' (rows are numbered from 1)"},
       {"missing.xlsx", "is not an .xlsx workbook"},
   };
   for (const auto& [name, said] : cases) {
@@ -99,6 +108,37 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
     EXPECT_FALSE(read_first_worksheet(folder.file(name), error, limits)) << name;
     EXPECT_NE(error.find(said), std::string::npos) << name << ": " << error;
   }
+}
+
+// A workbook small on disk that names far more than it holds: one shared string of 1 MB in 16,000 cells would
+// be 16 GB of cells; rows that repeat would give a column more cells than a worksheet has rows.
+TEST(WorkbookReader, WhatCellsExpandToIsBounded) {
+  TempDir folder;
+  std::string cells;
+  for (int row = 1; row <= 16000; ++row) cells += R"(<row><c t="s"><v>0</v></c></row>)";
+  make_zip(folder.file("expands.xlsx"),
+           {{"xl/workbook.xml", "<workbook/>"},
+            {"xl/sharedStrings.xml", "<sst><si><t>" + std::string(1 << 20, 'a') + "</t></si></sst>"},
+            {"xl/worksheets/sheet1.xml", sheet(cells)}});
+  EXPECT_LT(std::filesystem::file_size(folder.file("expands.xlsx")), 8u << 10);
+  std::string error;
+  EXPECT_FALSE(read_first_worksheet(folder.file("expands.xlsx"), error));
+  EXPECT_EQ(error, "the worksheet's cells hold more than 64 MB of text");
+
+  std::string repeated;
+  for (int i = 0; i < 5; ++i) repeated += R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)";
+  make_zip(folder.file("repeats.xlsx"),
+           {{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", sheet(repeated)}});
+  WorksheetLimits limits;
+  limits.most_rows = 4;
+  EXPECT_FALSE(read_first_worksheet(folder.file("repeats.xlsx"), error, limits));
+  EXPECT_EQ(error, "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)");
+  // Up to the bounds, the same cells are read.
+  limits.most_rows = 5;
+  limits.most_text = 10;
+  const auto read = read_first_worksheet(folder.file("repeats.xlsx"), error, limits);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->cells.size(), 10u);
 }
 
 TEST(WorkbookReader, AFarCellCostsOneCell) {
