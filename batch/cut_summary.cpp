@@ -26,8 +26,15 @@ WordTally& CutSummary::word(const Text& text) {
   return words_[it->second];
 }
 
+const Text& CutSummary::title(std::size_t index) const {
+  static const Text kNone;
+  const auto found = titles_.find(index);
+  return found == titles_.end() ? kNone : found->second;
+}
+
 void CutSummary::add(const TitleCut& title) {
   ++answered_;
+  titles_[title.index] = title.title;
   const bool highlighted = title.method == BatchMethod::kHighlight;
 
   // A keyword-method title has no fragments; it is checked against none only to learn whether it holds

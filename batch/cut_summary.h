@@ -67,6 +67,8 @@ class CutSummary {
   int unanswered() const { return unanswered_; }
   const std::vector<KeywordTally>& keywords() const { return keywords_; }
   std::size_t distinct_words() const { return words_.size(); }
+  // The text of an answered title, by its index; empty for one not added.
+  const Text& title(std::size_t index) const;
 
   // The words, most titles first (then most times, then the first seen), at most `most` of them; with a
   // filter, only the words that hold it (GBK bytes, case kept).
@@ -80,6 +82,7 @@ class CutSummary {
   std::vector<KeywordTally> keywords_;
   std::vector<WordTally> words_;  // in order of first appearance
   std::unordered_map<Text, std::size_t> word_places_;
+  std::unordered_map<std::size_t, Text> titles_;
   int answered_ = 0;
   int unanswered_ = 0;
 };

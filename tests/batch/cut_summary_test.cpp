@@ -1,6 +1,9 @@
 #include "batch/cut_summary.h"
+#include "batch/cut_summary_table.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "text/codepage.h"
 
@@ -84,6 +87,32 @@ TEST(CutSummary, CountsWordsByTitlesThenTimesAndLeadsToTheirTitles) {
   const std::vector<WordTally> with_house = summary.top_words(10, utf8_to_gbk("房"));
   ASSERT_EQ(with_house.size(), 3u);
   EXPECT_EQ(gbk_to_utf8(with_house[0].word), "二手房");
+}
+
+TEST(CutSummaryTable, SaysEachKeywordsTitlesAndHowItFaredInEach) {
+  const SummaryTable table = keyword_table(small_batch());
+  ASSERT_EQ(table.rows.size(), 3u);
+  const std::vector<SummaryValue>& row = table.rows[0];
+  ASSERT_EQ(row.size(), table.columns.size());
+  EXPECT_EQ(row[0].text, "二手房");
+  EXPECT_EQ(row[1].number, 3);
+  EXPECT_EQ(row[7].text,
+            "二手房出售：整词\n二手房源出售：被切开：二手 | 房\n二手房源：无切分（百度知道分词）");
+  EXPECT_TRUE(row[6].text.empty());
+  EXPECT_FALSE(table.rows[2][6].text.empty());  // 房 alone is weak
+  for (const std::size_t column : table.chart_values) EXPECT_TRUE(row[column].number.has_value());
+}
+
+TEST(CutSummaryTable, ListsAWordsTitlesAndSaysHowManyMoreThereAre) {
+  CutSummary summary;
+  for (std::size_t i = 1; i <= kTitlesListed + 3; ++i)
+    summary.add(highlight(i, "出售", {fragment("出售", 1, FragmentTier::kWhole)}));
+  const SummaryTable table = word_table(summary, 1);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0][1].number, static_cast<long>(kTitlesListed + 3));
+  const std::string& titles = table.rows[0][7].text;
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), '\n'), static_cast<long>(kTitlesListed));
+  EXPECT_NE(titles.find("另有 3 个标题"), std::string::npos);
 }
 
 }  // namespace
