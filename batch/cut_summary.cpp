@@ -48,7 +48,7 @@ void CutSummary::add(const TitleCut& title) {
     ++tally->titles;
     if (!highlighted) {
       ++tally->no_cut;
-      tally->in_titles.push_back({title.index, false, cut});
+      tally->in_titles.push_back({title.index, {false, cut}});
       continue;
     }
     switch (cut.verdict) {
@@ -62,7 +62,7 @@ void CutSummary::add(const TitleCut& title) {
         ++tally->not_highlighted;
         break;
     }
-    tally->in_titles.push_back({title.index, true, cut});
+    tally->in_titles.push_back({title.index, {true, cut}});
   }
 
   std::unordered_set<Text> seen;

@@ -26,9 +26,7 @@ struct TitleCut {
 // A keyword's title, with how the engine treated it there.
 struct KeywordTitle {
   std::size_t index = 0;
-  // The question-keyword method has no cut: such a title holds the keyword, and nothing more is known.
-  bool has_cut = true;
-  KeywordCut cut;
+  AnsweredKeyword check;
 };
 
 struct KeywordTally {

@@ -34,19 +34,6 @@ class TitleList {
 
 }  // namespace
 
-std::string keyword_title_text(const KeywordTitle& title) {
-  if (!title.has_cut) return "无切分（百度知道分词）";
-  switch (title.cut.verdict) {
-    case KeywordVerdict::kWhole:
-      return "整词";
-    case KeywordVerdict::kCutApart:
-      return "被切开：" + gbk_to_utf8(pieces_text(title.cut.pieces));
-    case KeywordVerdict::kNotHighlighted:
-      return "未命中";
-  }
-  return "未命中";
-}
-
 SummaryTable keyword_table(const CutSummary& summary) {
   SummaryTable table{"目标关键词",
                      {{"keyword", "关键词"},
@@ -63,7 +50,8 @@ SummaryTable keyword_table(const CutSummary& summary) {
   for (const KeywordTally& tally : summary.keywords()) {
     TitleList titles;
     for (const KeywordTitle& title : tally.in_titles)
-      titles.add(gbk_to_utf8(summary.title(title.index)) + "：" + keyword_title_text(title));
+      titles.add(gbk_to_utf8(summary.title(title.index)) + "：" +
+                 gbk_to_utf8(keyword_check_caption(title.check)));
     table.rows.push_back({text(gbk_to_utf8(tally.keyword)), count(tally.titles), count(tally.whole),
                           count(tally.cut_apart), count(tally.not_highlighted), count(tally.no_cut),
                           text(tally.weak ? "单字关键词，几乎总在某个片段之内，参考意义弱" : ""),

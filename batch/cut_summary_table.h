@@ -39,8 +39,4 @@ SummaryTable keyword_table(const CutSummary& summary);
 SummaryTable word_table(const CutSummary& summary,
                         std::size_t most = std::numeric_limits<std::size_t>::max());
 
-// How a keyword fared in one title, as a cell says it: "整词", "被切开：二手 | 房源", "未命中",
-// "无切分（百度知道分词）".
-std::string keyword_title_text(const KeywordTitle& title);
-
 }  // namespace lexomir

@@ -145,6 +145,33 @@ std::vector<KeywordCut> check_keywords(const Text& title, const std::vector<Frag
   return cuts;
 }
 
+std::vector<AnsweredKeyword> check_answer_keywords(const Answer& answer, const TextArray& keywords) {
+  std::vector<AnsweredKeyword> checked;
+  if (answer.kind != AnswerKind::kAsked) return checked;
+  const bool highlighted = answer.method == BatchMethod::kHighlight;
+  const std::vector<Fragment> fragments =
+      highlighted ? picture_fragments(answer.question, answer.report.fragment_list).fragments
+                  : std::vector<Fragment>{};
+  for (KeywordCut& cut : check_keywords(answer.question, fragments, keywords))
+    checked.push_back({highlighted, std::move(cut)});
+  return checked;
+}
+
+Text keyword_check_caption(const AnsweredKeyword& checked) {
+  // "无切分（百度知道分词）", "整词", "被切开：", "未命中" in GBK.
+  if (!checked.has_cut)
+    return "\xCE\xDE\xC7\xD0\xB7\xD6\xA3\xA8\xB0\xD9\xB6\xC8\xD6\xAA\xB5\xC0\xB7\xD6\xB4\xCA\xA3\xA9";
+  switch (checked.cut.verdict) {
+    case KeywordVerdict::kWhole:
+      return "\xD5\xFB\xB4\xCA";
+    case KeywordVerdict::kCutApart:
+      return "\xB1\xBB\xC7\xD0\xBF\xAA\xA3\xBA" + pieces_text(checked.cut.pieces);
+    case KeywordVerdict::kNotHighlighted:
+      break;
+  }
+  return "\xCE\xB4\xC3\xFC\xD6\xD0";
+}
+
 Text pieces_text(const std::vector<KeywordPiece>& pieces) {
   Text out;
   for (const KeywordPiece& piece : pieces) {

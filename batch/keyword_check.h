@@ -5,6 +5,7 @@
 // kept, a match only at a character's start, character references as the page wrote them.
 #include <vector>
 
+#include "batch/answer.h"
 #include "batch/fragments.h"
 #include "text/text.h"
 
@@ -37,6 +38,20 @@ bool keyword_is_weak(const Text& keyword);
 // it; keywords the title does not hold, and empty ones, are left out.
 std::vector<KeywordCut> check_keywords(const Text& title, const std::vector<Fragment>& fragments,
                                        const TextArray& keywords);
+
+// A target keyword as one answer holds it. The question-keyword method has no cut to read: such an answer
+// only says that its question holds the keyword.
+struct AnsweredKeyword {
+  bool has_cut = true;
+  KeywordCut cut;
+};
+
+// The target keywords the answer's question holds, checked against its highlighted fragments.
+std::vector<AnsweredKeyword> check_answer_keywords(const Answer& answer, const TextArray& keywords);
+
+// How a keyword fared, as a person reads it (GBK): "整词", "被切开：二手 | 房源", "未命中",
+// "无切分（百度知道分词）".
+Text keyword_check_caption(const AnsweredKeyword& checked);
 
 // "减肥 | 食谱"; a stretch no fragment covers stands in brackets: "减肥 | （食谱）". GBK.
 Text pieces_text(const std::vector<KeywordPiece>& pieces);

@@ -48,9 +48,9 @@ TEST(CutSummary, TalliesEachKeywordAcrossTheTitlesThatHoldIt) {
   EXPECT_EQ(short_form.no_cut, 1);
   ASSERT_EQ(short_form.in_titles.size(), 3u);
   EXPECT_EQ(short_form.in_titles[1].index, 2u);
-  EXPECT_EQ(gbk_to_utf8(pieces_text(short_form.in_titles[1].cut.pieces)),
+  EXPECT_EQ(gbk_to_utf8(pieces_text(short_form.in_titles[1].check.cut.pieces)),
             "二手 | 房");  // 房 is the start of 房源
-  EXPECT_FALSE(short_form.in_titles[2].has_cut);
+  EXPECT_FALSE(short_form.in_titles[2].check.has_cut);
 
   const KeywordTally& long_form = summary.keywords()[1];
   EXPECT_EQ(long_form.titles, 2);
