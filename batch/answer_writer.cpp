@@ -6,16 +6,17 @@
 
 namespace lexomir {
 
-std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding, bool cut) {
+std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding, bool cut,
+                                                 const TextArray& keywords) {
   switch (format) {
     case OutputFormat::kJsonLines:
-      return std::make_unique<JsonLinesWriter>();
+      return std::make_unique<JsonLinesWriter>(keywords);
     case OutputFormat::kCsv:
       return std::make_unique<CsvWriter>(encoding, cut);
     case OutputFormat::kPlain:
       break;
   }
-  return std::make_unique<PlainWriter>(encoding, cut);
+  return std::make_unique<PlainWriter>(encoding, cut, keywords);
 }
 
 std::string_view method_name(BatchMethod method) {

@@ -25,8 +25,9 @@ class AnswerWriter {
   virtual std::string identity(const Answer& answer) const = 0;
 };
 
+// keywords: target keywords whose check each answer carries (jsonl and plain).
 std::unique_ptr<AnswerWriter> make_answer_writer(OutputFormat format, TerminalEncoding encoding,
-                                                 bool cut = false);
+                                                 bool cut = false, const TextArray& keywords = {});
 
 std::string_view method_name(BatchMethod method);
 std::string_view format_name(OutputFormat format);

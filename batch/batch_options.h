@@ -6,6 +6,7 @@
 
 #include "batch/encoding.h"
 #include "segmentation/search_service.h"
+#include "text/text.h"
 
 namespace lexomir {
 
@@ -28,6 +29,8 @@ struct BatchOptions {
   // instead of its words (csv). The result keeps the rule that hides a part once the whole is in it; this is
   // how the engine really cut the question.
   bool cut = false;
+  // --keywords: the target keywords (GBK) each answer says it kept whole, cut apart or did not highlight.
+  TextArray target_keywords;
   int jobs = 1;
   std::optional<double> delay_seconds;  // kDefaultBatchDelaySeconds for batches when not given
   int retries = 0;

@@ -55,6 +55,9 @@ std::optional<Answer> answer_from_record(std::string_view line) {
   if (!object.is_object()) return std::nullopt;
   const std::string status = text_of(object, "status");
   Answer answer;
+  // The record's place in its batch, so that what is said of a title can lead back to it.
+  if (const auto index = object.find("index"); index != object.end() && index->is_number_unsigned())
+    answer.index = index->get<std::size_t>();
   const auto question = object.find("question");
   if (question != object.end() && question->is_string()) {
     answer.input = question->get<std::string>();

@@ -6,6 +6,7 @@
 
 #include "batch/encoding.h"
 #include "batch/fragments.h"
+#include "batch/keyword_check.h"
 
 namespace lexomir {
 
@@ -45,6 +46,21 @@ std::string escape_c1(const std::string& line) {
 std::string dump(const Json& object) {
   // The converter leaves no invalid UTF-8, but a replacement is better than an exception if it ever did.
   return escape_c1(object.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\n";
+}
+
+// How the question's cut treats each target keyword it holds. The question-keyword method has no cut to
+// read: its answers say so rather than guess.
+Json keyword_checks(const Answer& answer, const TextArray& keywords) {
+  Json checks = Json::array();
+  for (const AnsweredKeyword& checked : check_answer_keywords(answer, keywords)) {
+    Json pieces = Json::array();
+    for (const KeywordPiece& piece : checked.cut.pieces) pieces.push_back(gbk_to_utf8(piece.text));
+    checks.push_back({{"keyword", gbk_to_utf8(checked.cut.keyword)},
+                      {"verdict", checked.has_cut ? keyword_verdict_name(checked.cut.verdict) : "no_cut"},
+                      {"pieces", std::move(pieces)},
+                      {"shown", gbk_to_utf8(pieces_text(checked.cut.pieces))}});
+  }
+  return checks;
 }
 
 }  // namespace
@@ -100,6 +116,7 @@ std::string JsonLinesWriter::record(const Answer& answer) const {
     object["fragments"] = std::move(fragments);
     object["coverage"] = std::round(picture.coverage * 1000) / 1000;
   }
+  if (!keywords_.empty()) object["keywords"] = keyword_checks(answer, keywords_);
   return dump(object);
 }
 

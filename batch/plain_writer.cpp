@@ -1,6 +1,7 @@
 #include "batch/plain_writer.h"
 
 #include "batch/fragments.h"
+#include "batch/keyword_check.h"
 #include "batch/terminal_text.h"
 
 namespace lexomir {
@@ -11,7 +12,7 @@ std::string PlainWriter::record(const Answer& answer) const {
   // cut, a tab would break the pairing of the two cells.
   auto one_line = [&](Text text) {
     for (char& c : text) {
-      if (c == '\n' || c == '\r' || (cut_ && c == '\t')) c = ' ';
+      if (c == '\n' || c == '\r' || ((cut_ || !keywords_.empty()) && c == '\t')) c = ' ';
     }
     return text;
   };
@@ -24,6 +25,11 @@ std::string PlainWriter::record(const Answer& answer) const {
       line += one_line(fragment.text) + "(" + tier_name(fragment.tier) + "\xA1\xC1" +
               std::to_string(fragment.count) + ")\xA3\xBB";
     }
+  }
+  if (!keywords_.empty()) {
+    line += '\t';
+    for (const AnsweredKeyword& checked : check_answer_keywords(answer, keywords_))
+      line += one_line(checked.cut.keyword) + ":" + one_line(keyword_check_caption(checked)) + "\xA3\xBB";
   }
   const std::string shown = encoding_ == TerminalEncoding::kGbk ? line : gbk_to_utf8(line);
   return escape_controls(shown, encoding_) + "\n";

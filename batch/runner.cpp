@@ -118,7 +118,8 @@ class Asker {
       MethodHooks hooks;
       hooks.on_link_done = [this](int done, int total) { settings_.reporter.links(done, total); };
       hooks.on_page_done = [this](const PageReport& page) { note_proxy(page); };
-      hooks.keep_fragments = options_.format != OutputFormat::kPlain || options_.cut;
+      hooks.keep_fragments =
+          options_.format != OutputFormat::kPlain || options_.cut || !options_.target_keywords.empty();
       answer.report = options_.method == BatchMethod::kHighlight
                           ? run_highlight_method(window_, service_, hooks)
                           : run_keyword_method(window_, service_, hooks);

@@ -16,10 +16,12 @@
 #include "batch/runner.h"
 #include "batch/terminal_text.h"
 #include "cli/input_files.h"
+#include "cli/keyword_file.h"
 #include "cli/line_printer.h"
 #include "cli/options.h"
 #include "cli/progress_bar.h"
 #include "cli/proxy_list.h"
+#include "cli/summary.h"
 #include "cli/terminal_reporter.h"
 #include "lexomir/version.h"
 #include "text/codepage.h"
@@ -81,7 +83,14 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     return out ? kExitOk : failure(err, encoding, "cannot write to standard output" + system_error());
   }
 
+  if (!options.summary.empty()) return run_summary(options, out, err);
+
   std::string error;
+  std::optional<TextArray> keywords;
+  if (!options.keywords_file.empty()) {
+    keywords = read_keyword_file(options.keywords_file, options.encoding, error);
+    if (!keywords) return usage_error(err, encoding, error);
+  }
   const std::optional<std::vector<Text>> proxies = read_proxies(options, error);
   if (!proxies) return usage_error(err, encoding, error);
   if (std::string fault = input_encoding_fault(options.inputs, options.encoding); !fault.empty())
@@ -100,7 +109,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
 
   const std::unique_ptr<AnswerWriter> writer =
-      make_answer_writer(options.format, options.encoding, options.cut);
+      make_answer_writer(options.format, options.encoding, options.cut, keywords.value_or(TextArray{}));
   std::optional<AnswerStore> store;
   StreamSink stream(out);
   AnswerSink* answers = &stream;
@@ -125,7 +134,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   LinePrinter printer(err, err_is_terminal);
   ProgressBar progress(printer, err_is_terminal && !options.quiet, source.total());
   TerminalReporter reporter(printer, progress, options.quiet, encoding);
-  const BatchSettings settings{options, reporter, pool, *writer, store ? store->stored() : nullptr, stop};
+  CliOptions batch_options = options;
+  if (keywords) batch_options.target_keywords = *keywords;
+  const BatchSettings settings{batch_options, reporter, pool, *writer, store ? store->stored() : nullptr,
+                               stop};
   BatchOutcome outcome = run_batch(settings, source, *answers);
   progress.finish();
 

@@ -37,6 +37,14 @@ const char kUsage[] =
     "      --cut                 with -m highlight: how the search engine cut each question, every\n"
     "                            highlighted fragment with its tier (whole, part, expansion) and count;\n"
     "                            plain adds it after a tab, csv writes a row per fragment\n"
+    "      --keywords FILE       target keywords, one per line: each answer (jsonl, plain) says whether\n"
+    "                            the engine kept each keyword its question holds whole (whole), cut it\n"
+    "                            apart (cut, with the pieces) or did not highlight it (not_highlighted);\n"
+    "                            keywords answers have no cut (no_cut)\n"
+    "      --summary FILE        ask nothing: sum up a jsonl or csv answer file: the keywords of\n"
+    "                            --keywords across its titles (目标关键词) and every word with the\n"
+    "                            number of titles it came in (词频), in --format plain, csv or jsonl\n"
+    "      --top N               with --summary: the N words in most titles (plain: 20; others: all)\n"
     "  -o, --output FILE         write there instead of standard output; FILE is locked while the batch\n"
     "                            runs\n"
     "      --resume              with -o and jsonl or csv: ask only the lines FILE has no ok, no_results\n"
@@ -96,6 +104,9 @@ enum LongOnly {
   kMaxPageSize,
   kVersion,
   kCut,
+  kKeywords,
+  kSummary,
+  kTop,
 };
 
 const option kLongOptions[] = {
@@ -110,6 +121,9 @@ const option kLongOptions[] = {
     {"json", optional_argument, nullptr, kJson},
     {"resume", no_argument, nullptr, kResume},
     {"cut", no_argument, nullptr, kCut},
+    {"keywords", required_argument, nullptr, kKeywords},
+    {"summary", required_argument, nullptr, kSummary},
+    {"top", required_argument, nullptr, kTop},
     {"retry-blocked", no_argument, nullptr, kRetryBlocked},
     {"jobs", required_argument, nullptr, 'j'},
     {"delay", required_argument, nullptr, kDelay},
@@ -229,6 +243,21 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
       break;
     case kCut:
       options.cut = true;
+      break;
+    case kKeywords:
+      if (value.empty()) return bad("a file name");
+      options.keywords_file = value;
+      break;
+    case kSummary:
+      if (value.empty()) return bad("a file name");
+      options.summary = value;
+      break;
+    case kTop:
+      if (const auto top = whole_number(value, 1, 1000000)) {
+        options.top = static_cast<std::size_t>(*top);
+      } else {
+        return bad("a whole number from 1 to 1000000");
+      }
       break;
     case kRetryBlocked:
       options.retry_blocked = true;
@@ -353,6 +382,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     parsed.error = "--resume needs -o FILE";
   } else if (parsed.options.retry_blocked && !parsed.options.resume) {
     parsed.error = "--retry-blocked needs --resume";
+  } else if (!parsed.options.summary.empty() &&
+             (!parsed.options.texts.empty() || !parsed.options.inputs.empty() ||
+              !parsed.options.output.empty() || parsed.options.resume)) {
+    parsed.error =
+        "--summary reads an answer file and asks nothing: give it without questions, -i, -o or --resume";
+  } else if (parsed.options.top && parsed.options.summary.empty()) {
+    parsed.error = "--top goes with --summary";
   } else if (parsed.options.resume && parsed.options.format == OutputFormat::kPlain) {
     parsed.error = "--resume needs --format jsonl or csv, whose answers name their questions";
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct CliOptions : BatchOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  std::string keywords_file;       // --keywords: target keywords, one per line
+  std::string summary;             // --summary: an answer file to sum up instead of asking anything
+  std::optional<std::size_t> top;  // --top: the words a summary lists
   std::vector<std::string> texts;  // one question each, "-" for standard input; none means standard input
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,35 @@ std::string read_whole(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return std::move(bytes).str();
+}
+
+// The first rows of the sheet as bars, the first row at the top as in the table.
+lxw_error add_chart(lxw_workbook* workbook, lxw_worksheet* sheet, const WorkbookSheet& page) {
+  const WorkbookChart& wanted = *page.chart;
+  const std::size_t rows = std::min(wanted.rows, page.rows.size());
+  if (rows == 0 || page.header.empty() || wanted.value_columns.empty()) return LXW_NO_ERROR;
+  lxw_chart* chart = workbook_add_chart(workbook, wanted.stacked ? LXW_CHART_BAR_STACKED : LXW_CHART_BAR);
+  if (chart == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  const char* name = page.name.c_str();
+  const auto first = static_cast<lxw_row_t>(1);
+  const auto last = static_cast<lxw_row_t>(rows);
+  for (const std::size_t column : wanted.value_columns) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    if (series == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const auto label = static_cast<lxw_col_t>(wanted.label_column);
+    const auto values = static_cast<lxw_col_t>(column);
+    chart_series_set_categories(series, name, first, label, last, label);
+    chart_series_set_values(series, name, first, values, last, values);
+    chart_series_set_name_range(series, name, 0, values);
+  }
+  chart_title_set_name(chart, wanted.title.c_str());
+  // A bar chart's vertical axis holds the names, drawn from the bottom up unless reversed.
+  chart_axis_set_reverse(chart->y_axis);
+  if (wanted.value_columns.size() == 1) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  lxw_chart_options placement{};
+  placement.y_scale = std::max(1.0, static_cast<double>(rows) / 12.0);
+  placement.x_scale = 1.5;
+  return worksheet_insert_chart_opt(sheet, 1, static_cast<lxw_col_t>(wanted.place_column), chart, &placement);
 }
 
 }  // namespace
@@ -108,6 +138,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
       }
       ++row;
     }
+    if (page.chart && failed == LXW_NO_ERROR) failed = add_chart(workbook, sheet, page);
   }
   const lxw_error closed = workbook_close(workbook);
   if (failed != LXW_NO_ERROR || closed != LXW_NO_ERROR) {

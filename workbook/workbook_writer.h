@@ -20,10 +20,22 @@ struct WorkbookCell {
   std::optional<double> number;  // a number cell instead of text
 };
 
+// A chart of the sheet's own rows, written as a chart the spreadsheet program draws (and redraws when the
+// numbers change), not as a picture: horizontal bars, one series per value column, named by its header.
+struct WorkbookChart {
+  std::string title;
+  bool stacked = false;          // the series' bars one after another in one bar per row
+  std::size_t label_column = 0;  // the bars' names
+  std::vector<std::size_t> value_columns;
+  std::size_t rows = 20;         // the first rows below the header, or fewer when the sheet has fewer
+  std::size_t place_column = 0;  // where its top left corner sits, in row 2 (after the header)
+};
+
 struct WorkbookSheet {
   std::string name;  // at most 31 characters, none of []:*?/\ (as Excel wants)
   std::vector<std::string> header;
   std::vector<std::vector<WorkbookCell>> rows;
+  std::optional<WorkbookChart> chart = std::nullopt;  // needs the header, which names its series
 };
 
 // What a cell holds at most (Excel's limit); longer texts are cut there and counted.
