@@ -8,6 +8,7 @@ class JsonLinesWriter final : public AnswerWriter {
  public:
   std::string record(const Answer& answer) const override;
   std::string identity(const Answer& answer) const override;
+  std::string renumbered(std::string_view record, std::size_t index) const override;
 };
 
 }  // namespace lexomir

@@ -127,7 +127,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
                  (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
                  system_error());
   }
-  if (store && !store->finish(error)) return failure(err, error);
+  if (store && !store->finish(outcome.stopped.empty(), error)) return failure(err, error);
   if (!options.quiet) {
     if (!outcome.stopped.empty()) err << kProgram << outcome.stopped << '\n';
     if (outcome.tally.asked() + outcome.tally.kept + outcome.tally.unreadable + outcome.tally.skipped > 1) {
