@@ -191,8 +191,12 @@ def compare_file_scenario(name, steps, kept):
             with open(os.path.join(folder, 'q.txt'), 'wb') as f:
                 f.write(questions)
             outcome, seconds = run_in(folder, program, args)
-            with open(os.path.join(folder, kept), 'rb') as f:
-                outcomes.append((outcome, f.read(), seconds))
+            kept_path = os.path.join(folder, kept)
+            content = b''
+            if os.path.exists(kept_path):
+                with open(kept_path, 'rb') as f:
+                    content = f.read()
+            outcomes.append((outcome, content, seconds))
         results[program] = outcomes
     same = True
     for (linux, linux_file, linux_seconds), (windows, windows_file, windows_seconds) in zip(results[LINUX],
@@ -228,7 +232,8 @@ def compare_shared_lock(host):
     args = ['-m', 'highlight', '--json', '--delay', '0', '--host', host, '-o', 'shared.jsonl']
     same = True
     for holder, other in ((LINUX, WINDOWS), (WINDOWS, LINUX)):
-        command = [holder] + args + ['慢']  # the slow page keeps the holder busy for five seconds
+        # Three slow pages keep the holder busy for fifteen seconds, longer than Wine takes to start.
+        command = [holder] + args + ['慢', '慢', '慢']
         env = dict(os.environ)
         if holder == WINDOWS:
             command = [WINE] + command
@@ -241,7 +246,11 @@ def compare_shared_lock(host):
             time.sleep(0.05)
         time.sleep(1)
         outcome, _ = run_in(folder, other, args + ['姓氏'])
+        still_held = held.poll() is None
         held.wait(timeout=TIMEOUT)
+        if not still_held:
+            same = False
+            print('  the holder ended before the other had tried')
         os.remove(os.path.join(folder, 'shared.jsonl.lock'))
         if outcome[2] != 2 or b'is in use by another lexomir-cli' not in outcome[1]:
             same = False
