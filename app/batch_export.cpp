@@ -4,6 +4,7 @@
 
 #include "app/gbk_string.h"
 #include "batch/csv_writer.h"
+#include "batch/output_lock.h"
 #include "platform/files/files.h"
 
 namespace lexomir::ui {
@@ -61,6 +62,9 @@ std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
 }
 
 WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows) {
+  OutputLock lock(path);
+  if (!lock.locked()) return {false, lock.refusal_for_window(path), 0};
+  lock.release_file();
   return write_workbook(path, batch_sheets(rows));
 }
 
@@ -78,6 +82,12 @@ std::string batch_csv(const std::vector<BatchRow>& rows) {
 }
 
 bool export_csv(const std::string& path, const std::vector<BatchRow>& rows, std::string& error) {
+  OutputLock lock(path);
+  if (!lock.locked()) {
+    error = lock.refusal_for_window(path);
+    return false;
+  }
+  lock.release_file();
   return platform::replace_content(path, batch_csv(rows),
                                    {platform::LinkHandling::kReplaceTarget, std::nullopt}, error);
 }

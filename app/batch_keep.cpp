@@ -34,9 +34,11 @@ BatchKeep::BatchKeep(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   titles_path_ = folder + "batch-titles.txt";
   answers_path_ = folder + "batch-answers.jsonl";
+  claim_ = std::make_shared<OutputClaim>(answers_path_);
 }
 
 std::optional<KeptBatch> BatchKeep::read() const {
+  if (!claim_->take()) return std::nullopt;
   std::string error;
   const std::optional<std::string> titles =
       platform::read_regular_file(titles_path_, kLargestTitlesFile, false, error);
@@ -55,7 +57,8 @@ std::optional<KeptBatch> BatchKeep::read() const {
   // title still waiting, so that a title given twice keeps an answer per row.
   std::size_t start = 0;
   for (std::size_t end = content->find('\n'); end != std::string::npos; end = content->find('\n', start)) {
-    std::optional<Answer> answer = answer_from_record(std::string_view(*content).substr(start, end + 1 - start));
+    std::optional<Answer> answer =
+        answer_from_record(std::string_view(*content).substr(start, end + 1 - start));
     start = end + 1;
     if (!answer) continue;
     const auto rows = waiting.find(answer->input);
@@ -67,6 +70,10 @@ std::optional<KeptBatch> BatchKeep::read() const {
 }
 
 bool BatchKeep::write(const std::vector<BatchRow>& rows, std::string& error) const {
+  if (!claim_->take()) {
+    error = "it is open in another Lexomir window";
+    return false;
+  }
   std::string titles;
   std::string answers;
   const JsonLinesWriter writer;
@@ -80,6 +87,7 @@ bool BatchKeep::write(const std::vector<BatchRow>& rows, std::string& error) con
 }
 
 void BatchKeep::forget() const {
+  if (!claim_->take()) return;
   std::remove(titles_path_.c_str());
   std::remove(answers_path_.c_str());
 }

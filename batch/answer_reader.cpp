@@ -1,11 +1,13 @@
 #include "batch/answer_reader.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "batch/answer_writer.h"
 #include "batch/csv_writer.h"
+#include "text/file_encoding.h"
 
 namespace lexomir {
 
@@ -68,6 +70,22 @@ std::string foreign(std::string_view content, const BatchOptions& options) {
   cut_header.remove_suffix(2);
   const bool cut = starts_with(text, cut_header);
   if (cut || starts_with(text, header)) {
+    if (starts_with(text.substr((cut ? cut_header : header).size()), "\n")) {
+      return std::string(
+                 "holds CSV answers whose lines end in LF alone, where lexomir-cli ends them in CR LF "
+                 "(another "
+                 "program saved it so): turn its line ends back into CR LF (unix2dos FILE) to resume it") +
+             kLeaveIt;
+    }
+    // Without the mark, UTF-8 that is more than ASCII is still UTF-8: GBK text is hardly ever valid UTF-8.
+    if (!bom && is_valid_utf8(text) &&
+        std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
+      return std::string(
+                 "holds CSV answers in UTF-8 without the byte-order mark lexomir-cli begins them with "
+                 "(another "
+                 "program saved it so): save it again as \"CSV UTF-8\" (Excel does) to resume it") +
+             kLeaveIt;
+    }
     const std::string encoding = bom ? "utf-8" : "gbk";
     std::string advice;
     if (options.format != OutputFormat::kCsv) advice += " --format csv";
@@ -196,7 +214,8 @@ void read_csv(std::string_view content, const BatchOptions& options, Reading& re
     StoredAnswer answer;
     answer.index = *index;
     answer.status = fields[2];
-    answer.identity = answer.status == "unreadable" ? std::string(kUnreadableIdentity) : fields[1];
+    answer.identity = answer.status == "unreadable" ? std::string(kUnreadableIdentity)
+                                                    : CsvWriter::unescape_cell(fields[1]);
     answer.text = std::string(content.substr(group_begin, row.end - group_begin));
     reading.file.answers.push_back(std::move(answer));
     reading.file.complete_bytes = row.end;

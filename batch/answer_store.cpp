@@ -1,5 +1,6 @@
 #include "batch/answer_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,18 +20,21 @@ std::string system_error() { return errno != 0 ? std::string(": ") + std::strerr
 
 AnswerStore::Opened AnswerStore::open(std::string& error) {
   const std::string quoted = "'" + path_ + "'";
-  std::error_code failed;
-  const auto type = std::filesystem::status(path_, failed).type();
-  const bool special =
-      type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular && !failed;
+  const platform::PathKind kind = platform::path_kind(path_);
+  // Opening a FIFO to write waits for a reader, maybe forever.
+  if (kind == platform::PathKind::kPipe) {
+    error = quoted + " is a pipe, not a file; give -o a file";
+    return Opened::kFailed;
+  }
+  const bool special = kind != platform::PathKind::kMissing && kind != platform::PathKind::kFile;
   if (special && resume_) {
     error = quoted + " is not a regular file, which --resume needs";
     return Opened::kRefused;
   }
-  // A device or a pipe (-o /dev/null) has no records to keep: it is written as a stream is.
+  // A device (-o /dev/null, -o NUL) has no records to keep: it is written as a stream is.
   if (!special) {
-    lock_ = std::make_unique<platform::FileLock>(path_, std::chrono::milliseconds(0), /*follow_links=*/true);
-    if (lock_->state() == platform::FileLock::State::kBusy) {
+    lock_ = std::make_unique<OutputLock>(path_);
+    if (lock_->state() == OutputLock::State::kBusy) {
       error = quoted + " is in use by another lexomir-cli; wait for it to end, or give another -o FILE";
       return Opened::kBusy;
     }
@@ -58,6 +62,7 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     fresh = stored_->complete_bytes == 0;
     // An answer that a crash or a full disk cut short goes, to be asked again.
     if (content && stored_->complete_bytes < content->size()) {
+      std::error_code failed;
       std::filesystem::resize_file(path_, stored_->complete_bytes, failed);
       if (failed) {
         error = "cannot mend " + quoted + ": " + failed.message();
@@ -89,7 +94,7 @@ bool AnswerStore::put(const AnswerOut& out) {
   return true;
 }
 
-bool AnswerStore::finish(std::string& error) {
+bool AnswerStore::finish(bool whole_input, std::string& error) {
   file_.close();
   if (!resume_) return true;
   std::unordered_set<std::string> written;
@@ -98,15 +103,25 @@ bool AnswerStore::finish(std::string& error) {
     text += record;
     written.insert(key);
   }
-  std::unordered_map<std::string, const StoredAnswer*> latest;
-  for (const StoredAnswer& stored : stored_->answers) latest[stored.key] = &stored;
-  for (const StoredAnswer& stored : stored_->answers) {
-    if (!written.insert(stored.key).second) continue;
-    text += latest[stored.key]->text;
+  if (!whole_input) {
+    // The lines not reached keep their answers, numbered after those written in the order of their old
+    // places, so that each still finds its line when the batch is resumed again.
+    std::unordered_map<std::string, const StoredAnswer*> latest;
+    for (const StoredAnswer& stored : stored_->answers) latest[stored.key] = &stored;
+    std::vector<const StoredAnswer*> rest;
+    for (const auto& [key, stored] : latest) {
+      if (!written.count(key)) rest.push_back(stored);
+    }
+    std::sort(rest.begin(), rest.end(), [](const StoredAnswer* a, const StoredAnswer* b) {
+      return a->index != b->index ? a->index < b->index : a->key < b->key;
+    });
+    std::size_t index = written_.size();
+    for (const StoredAnswer* stored : rest) text += writer_.renumbered(stored->text, ++index);
   }
+  // No handle of ours may be open on the file when a new one is renamed over it.
+  lock_->release_file();
   platform::ReplaceOptions replace;
   replace.links = platform::LinkHandling::kReplaceTarget;
   return platform::replace_content(path_, text, replace, error);
 }
-
 }  // namespace lexomir

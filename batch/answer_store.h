@@ -2,7 +2,7 @@
 // The file of answers behind -o, one owner for the run: locked so that no second process writes it, read
 // back whole on --resume (a file it cannot read as its own is refused and left as it is), each new record
 // appended whole as it comes, and at the end of a resumed run rewritten in input order, one record per
-// input line, through a file created beside it and renamed over it.
+// input line each naming its line now, through a file created beside it and renamed over it.
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,8 +11,8 @@
 
 #include "batch/answer_reader.h"
 #include "batch/answer_writer.h"
+#include "batch/output_lock.h"
 #include "batch/runner.h"
-#include "platform/files/files.h"
 
 namespace lexomir {
 
@@ -35,16 +35,18 @@ class AnswerStore final : public AnswerSink {
 
   bool put(const AnswerOut& out) override;
 
-  // With --resume: the answers in input order, the latest of each line, then those of lines this run did
-  // not name. False, with error, when the file could not be replaced; it then keeps every record appended.
-  bool finish(std::string& error);
+  // With --resume: the answers in input order, the latest of each line, each numbered by its line now.
+  // whole_input: the batch went through its whole input, so a record of no line of it is of a line taken
+  // out and goes; otherwise such records are of lines not reached yet, and stay, after the others. False,
+  // with error, when the file could not be replaced; it then keeps every record appended.
+  bool finish(bool whole_input, std::string& error);
 
  private:
   std::string path_;
   const BatchOptions& options_;
   const AnswerWriter& writer_;
   bool resume_;
-  std::unique_ptr<platform::FileLock> lock_;
+  std::unique_ptr<OutputLock> lock_;
   std::ofstream file_;
   std::optional<StoredFile> stored_;
   std::vector<std::pair<std::string, std::string>> written_;  // by key, in input order

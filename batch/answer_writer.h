@@ -23,6 +23,11 @@ class AnswerWriter {
   // The question as its record holds it (kUnreadableIdentity for a line that is not text), for finding the
   // record again on --resume.
   virtual std::string identity(const Answer& answer) const = 0;
+  // A record this writer wrote, naming another place in the input: an earlier run's answer kept for a line
+  // that has moved since.
+  virtual std::string renumbered(std::string_view record, std::size_t /*index*/) const {
+    return std::string(record);
+  }
 };
 
 // keywords: target keywords whose check each answer carries (jsonl and plain).

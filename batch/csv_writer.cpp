@@ -93,8 +93,16 @@ std::string CsvWriter::head() const {
 }
 
 std::string CsvWriter::cell(const Text& gbk) const {
-  std::string text = visible_controls(encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk));
-  return looks_like_formula(text) ? "'" + text : text;
+  return escape_cell(visible_controls(encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk)));
+}
+
+std::string CsvWriter::escape_cell(std::string text) {
+  // An apostrophe of the text's own gets one in front too, or it would be taken for the escape.
+  return looks_like_formula(text) || (!text.empty() && text[0] == '\'') ? "'" + text : text;
+}
+
+std::string CsvWriter::unescape_cell(const std::string& cell) {
+  return !cell.empty() && cell[0] == '\'' ? cell.substr(1) : cell;
 }
 
 std::string CsvWriter::visible_controls(const std::string& text) const {
@@ -104,7 +112,24 @@ std::string CsvWriter::visible_controls(const std::string& text) const {
 }
 
 std::string CsvWriter::identity(const Answer& answer) const {
-  return answer.kind == AnswerKind::kUnreadable ? std::string(kUnreadableIdentity) : cell(answer.question);
+  return answer.kind == AnswerKind::kUnreadable ? std::string(kUnreadableIdentity)
+                                                : unescape_cell(cell(answer.question));
+}
+
+std::string CsvWriter::renumbered(std::string_view record, std::size_t index) const {
+  // Each row of the answer begins with its index, a bare number.
+  const CsvRows rows = parse_csv(std::string(record));
+  if (!rows.error.empty() || rows.rows.empty()) return std::string(record);
+  std::string out;
+  for (const CsvRow& row : rows.rows) {
+    const std::string_view bytes = record.substr(row.begin, row.end - row.begin);
+    const std::size_t comma = bytes.find(',');
+    if (comma == std::string_view::npos) return std::string(record);
+    out += std::to_string(index);
+    out += bytes.substr(comma);
+  }
+  out += record.substr(rows.complete_bytes);
+  return out;
 }
 
 std::string CsvWriter::record(const Answer& answer) const {

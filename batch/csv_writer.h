@@ -14,14 +14,19 @@ class CsvWriter final : public AnswerWriter {
   std::string head() const override;
   std::string record(const Answer& answer) const override;
   std::string identity(const Answer& answer) const override;
+  std::string renumbered(std::string_view record, std::size_t index) const override;
 
   static constexpr char kHeader[] = "index,question,status,method,word,count,tier,rows\r\n";
   static constexpr char kCutHeader[] = "index,question,status,method,fragment,count,tier,rows\r\n";
   static constexpr std::size_t kColumns = 8;
 
   // The question or word as its cell holds it, before quoting: in the file's encoding, its control
-  // characters made visible, and with an apostrophe in front of what a spreadsheet would take for a formula.
+  // characters made visible, and with an apostrophe in front of what a spreadsheet would take for a formula,
+  // or of what begins with an apostrophe already, so that unescape_cell gives the text back.
   std::string cell(const Text& gbk) const;
+  // The text in the file's encoding with its apostrophe, if it needs one, and back.
+  static std::string escape_cell(std::string text);
+  static std::string unescape_cell(const std::string& cell);
 
  private:
   // C0 controls other than tab, CR and LF, DEL and (in UTF-8) the C1 controls as "\xHH" or "\u00HH".

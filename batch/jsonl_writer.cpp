@@ -70,6 +70,15 @@ std::string JsonLinesWriter::identity(const Answer& answer) const {
                                                 : gbk_to_utf8(answer.question);
 }
 
+std::string JsonLinesWriter::renumbered(std::string_view record, std::size_t index) const {
+  // Every record begins {"index":N, as record() writes it and the reader insists.
+  constexpr std::string_view start = "{\"index\":";
+  if (record.substr(0, start.size()) != start) return std::string(record);
+  const std::size_t digits_end = record.find_first_not_of("0123456789", start.size());
+  if (digits_end == std::string_view::npos) return std::string(record);
+  return std::string(start) + std::to_string(index) + std::string(record.substr(digits_end));
+}
+
 std::string JsonLinesWriter::record(const Answer& answer) const {
   Json object;
   // The place in the input first: --resume knows a record cut short by how it begins.

@@ -10,6 +10,7 @@ class JsonLinesWriter final : public AnswerWriter {
   explicit JsonLinesWriter(TextArray keywords = {}) : keywords_(std::move(keywords)) {}
   std::string record(const Answer& answer) const override;
   std::string identity(const Answer& answer) const override;
+  std::string renumbered(std::string_view record, std::size_t index) const override;
 
  private:
   TextArray keywords_;

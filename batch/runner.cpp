@@ -196,7 +196,7 @@ class Collector {
     waiting_.emplace(sequence, std::move(done));
     while (!stopping() && !waiting_.empty() && waiting_.begin()->first == next_) {
       auto node = waiting_.extract(waiting_.begin());
-      write(node.mapped());
+      write(node.key(), node.mapped());
       wheres_.erase(next_);
       ++next_;
     }
@@ -213,8 +213,10 @@ class Collector {
   BatchOutcome& outcome() { return outcome_; }
 
  private:
-  void write(const Done& done) {
-    const std::string record = done.kept ? done.kept->text : settings_.writer.record(done.answer);
+  void write(std::size_t sequence, const Done& done) {
+    // An earlier run's answer names the place its line had then; the line may have moved since.
+    const std::string record = done.kept ? settings_.writer.renumbered(done.kept->text, sequence + 1)
+                                         : settings_.writer.record(done.answer);
     if (!sink_.put({done.kept ? nullptr : &done.answer, done.key, record})) {
       outcome_.output_lost = true;
       return;

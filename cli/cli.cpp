@@ -148,7 +148,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             (options.output.empty() ? std::string("standard output") : "'" + options.output + "'") +
             system_error());
   }
-  if (store && !store->finish(error)) return failure(err, encoding, error);
+  if (store && !store->finish(outcome.stopped.empty(), error)) return failure(err, encoding, error);
   if (!options.quiet) {
     if (!outcome.stopped.empty()) say(err, encoding, outcome.stopped);
     if (outcome.tally.asked() + outcome.tally.kept + outcome.tally.unreadable + outcome.tally.skipped > 1) {

@@ -94,10 +94,8 @@ bool read_csv(std::string content, TerminalEncoding encoding, CutSummary& summar
     if (answer) count(summary, tally, *answer);
     answer.reset();
   };
-  auto gbk = [&](std::string cell) -> std::optional<Text> {
-    // The apostrophe the writer puts before what a spreadsheet would run as a formula.
-    if (cell.size() > 1 && cell[0] == '\'' && looks_like_formula(cell.substr(1))) cell.erase(0, 1);
-    return question_to_gbk(cell, encoding);
+  auto gbk = [&](const std::string& cell) -> std::optional<Text> {
+    return question_to_gbk(CsvWriter::unescape_cell(cell), encoding);
   };
   for (std::size_t i = 1; i < parsed.rows.size(); ++i) {
     const std::vector<std::string>& f = parsed.rows[i].fields;
@@ -176,7 +174,7 @@ void print_csv(const SummaryTable& table, TerminalEncoding encoding, std::ostrea
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       const std::string& text = row[c].text;
-      line += (c ? "," : "") + csv_field(!row[c].number && looks_like_formula(text) ? "'" + text : text);
+      line += (c ? "," : "") + csv_field(row[c].number ? text : CsvWriter::escape_cell(text));
     }
     out << shown(line, encoding) << "\r\n";
   }

@@ -1,7 +1,8 @@
 // A file given to --resume, as hostile as it comes, through the readers of both formats. They never crash,
 // and a file they take is one they understood whole: the head and the records they kept are the file's own
 // bytes, in order, and what they keep of it reads back the same, so that the rewrite that follows a resume
-// loses nothing. What they leave out is at most the last answer, cut short.
+// loses nothing. What they leave out is at most the last answer, cut short. The CSV cells' apostrophe escape
+// is undone exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "batch/answer_reader.h"
 #include "batch/answer_writer.h"
+#include "batch/csv_writer.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const lexomir::BatchOptions options = options_from(data[0]);
   const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The CSV escape gives every text back, whatever it begins with.
+  const std::string text(content.substr(0, 64));
+  if (lexomir::CsvWriter::unescape_cell(lexomir::CsvWriter::escape_cell(text)) != text) std::abort();
   std::string problem;
   const auto file = lexomir::read_answer_file(content, options, problem);
   if (!file) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,10 +46,33 @@ struct ReplaceOptions {
 // Replaces the content of the file at path with exactly these bytes, so that a reader sees the old content or
 // the new, never a mixture, and a crash leaves one of the two: a fresh file created exclusively in the same
 // folder, written, flushed to disk, renamed over the old one, and the folder flushed. A file that has other
-// hard links is rewritten in place instead, since a rename would part it from them. On failure returns false
-// with error saying what failed, and leaves no temporary file behind.
+// hard links is rewritten in place instead, since a rename would part it from them: the new content is first
+// kept whole beside it (see finish_interrupted_replacement), so that a crash in the middle of the rewrite
+// leaves what finishes it. On failure returns false with error saying what failed, and leaves no temporary
+// file behind.
 bool replace_content(const std::string& path, std::string_view bytes, const ReplaceOptions& options,
                      std::string& error);
+
+// What a replacement of the file at path (a regular file, links already followed) that a crash cut short
+// left beside it: an in-place rewrite is finished from the copy kept for it, and our temporary files
+// (".NAME." and sixteen hex digits) are removed. Only for whoever holds the file's lock, as nobody else may
+// be replacing it then. False, with error, when something left could not be dealt with.
+bool finish_interrupted_replacement(const std::string& path, std::string& error);
+
+// The file that a chain of symbolic links at path ends at; path itself when it is no link. A dangling
+// link's target counts.
+std::optional<std::string> link_target(const std::string& path, std::string& error);
+
+// What has this name, links followed.
+enum class PathKind {
+  kMissing,
+  kFile,
+  kFolder,
+  kDevice,  // a character device: /dev/null, NUL; written as a stream is, never locked or replaced
+  kPipe,    // a FIFO or a socket: opening it to write may wait for a reader forever
+  kOther,
+};
+PathKind path_kind(const std::string& path);
 
 // A whole regular file of at most limit bytes. Never blocks (a FIFO or a device at the path is refused, not
 // opened for reading) and never follows a link when follow_links is false. Nothing when the file is missing
@@ -71,15 +95,27 @@ bool private_to_user(const std::string& path);
 // over another file. The new name, or nothing with error saying why.
 std::optional<std::string> set_aside(const std::string& path, const std::string& tag, std::string& error);
 
+// What of the file a lock covers.
+enum class LockSpan {
+  // The whole file: for a lock file, whose content nobody reads.
+  kWhole,
+  // One byte far beyond any content: for a file that others write while it is locked, since Windows
+  // refuses reads and writes of a locked range, even through another handle of the same process.
+  kMarker,
+};
+
 // An exclusive lock on a file, held until the object goes: only one process at a time holds it, and the
 // system lets go of it when the process ends, however it ends. The file is created when missing (empty), a
 // link at the path is followed only where the caller says so, and anything but a regular file is refused.
+// The lock is a record lock of the open file on both systems (on Linux an open file description lock), so
+// that a Linux process and a Windows program under Wine see each other's locks on one file.
 class FileLock {
  public:
   enum class State { kLocked, kBusy, kFailed };
 
   // Waits up to wait for another holder to let go; zero tries once.
-  FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links);
+  FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links,
+           LockSpan span = LockSpan::kWhole);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -94,5 +130,9 @@ class FileLock {
   std::string error_;
   std::intptr_t handle_ = -1;
 };
+
+// Tests only: called with the path once a FileLock has opened its file and before it locks it, so that a
+// test can let another process act in between.
+void set_lock_pause_for_tests(std::function<void(const std::string& path)> pause);
 
 }  // namespace lexomir::platform

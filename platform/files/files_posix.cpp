@@ -1,5 +1,5 @@
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/files/files.h"
+#include "platform/files/replacement_names.h"
 
 namespace lexomir::platform {
 namespace {
@@ -87,9 +88,7 @@ Descriptor create_beside(const std::string& path, unsigned mode, std::string& te
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    temporary = folder_of(path) + "/." + name_of(path) + "." + suffix;
+    temporary = folder_of(path) + "/" + detail::temporary_name(name_of(path), random());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
@@ -102,9 +101,8 @@ bool sync_folder(const std::string& folder) {
   return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
-// For a file that must stay the same file (other hard links, an owner we could not give a new one): the
-// bytes written over the old ones, then the rest cut off.
-bool rewrite_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+// The bytes written over the old ones, then the rest cut off: the same file, but torn by a crash.
+bool write_in_place(const std::string& path, std::string_view bytes, std::string& error) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     error = describe_errno("cannot write '" + path + "'");
@@ -115,6 +113,34 @@ bool rewrite_in_place(const std::string& path, std::string_view bytes, std::stri
     error = describe_errno("cannot write '" + path + "'");
     return false;
   }
+  return true;
+}
+
+// For a file that must stay the same file (other hard links, an owner we could not give a new one). The new
+// content is first kept whole beside it under a name of its own, so that a crash during the rewrite leaves
+// what finishes it at the next start; the copy goes once the file itself is on disk.
+bool rewrite_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+  std::string temporary;
+  Descriptor fd = create_beside(path, 0600, temporary);
+  if (fd.get() < 0) {
+    error = describe_errno("cannot create a file beside '" + path + "'");
+    return false;
+  }
+  const std::string copy = folder_of(path) + "/" + detail::rewrite_copy_name(name_of(path));
+  bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  ok = fd.close() && ok;
+  if (!ok || ::rename(temporary.c_str(), copy.c_str()) != 0 || !sync_folder(folder_of(path))) {
+    error = describe_errno("cannot keep a copy beside '" + path + "'");
+    ::unlink(temporary.c_str());
+    ::unlink(copy.c_str());
+    return false;
+  }
+  if (!write_in_place(path, bytes, error)) {
+    error += "; the next run on it finishes the rewrite from '" + copy + "'";
+    return false;
+  }
+  ::unlink(copy.c_str());
+  sync_folder(folder_of(path));
   return true;
 }
 
@@ -200,6 +226,47 @@ bool replace_content(const std::string& path, std::string_view bytes, const Repl
   // The rename is only lasting once the folder that records it is on disk too.
   sync_folder(folder_of(target));
   return true;
+}
+
+bool finish_interrupted_replacement(const std::string& path, std::string& error) {
+  const std::string folder = folder_of(path);
+  const std::string name = name_of(path);
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(listing)) {
+      if (!detail::is_temporary_name(entry->d_name, name)) continue;
+      const std::string leftover = folder + "/" + entry->d_name;
+      struct stat info {};
+      if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(leftover.c_str());
+    }
+    ::closedir(listing);
+  }
+  const std::string copy = folder + "/" + detail::rewrite_copy_name(name);
+  struct stat info {};
+  if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  std::string problem;
+  const std::optional<std::string> bytes =
+      read_regular_file(copy, static_cast<std::size_t>(info.st_size), false, problem);
+  if (!bytes || !write_in_place(path, *bytes, problem)) {
+    error = "cannot finish the rewrite of '" + path + "' that a crash cut short: " + problem;
+    return false;
+  }
+  ::unlink(copy.c_str());
+  sync_folder(folder);
+  return true;
+}
+
+std::optional<std::string> link_target(const std::string& path, std::string& error) {
+  return final_target(path, error);
+}
+
+PathKind path_kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? PathKind::kMissing : PathKind::kOther;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::kFolder;
+  if (S_ISCHR(info.st_mode)) return PathKind::kDevice;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return PathKind::kPipe;
+  return PathKind::kOther;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, bool follow_links,
@@ -288,11 +355,24 @@ std::optional<std::string> set_aside(const std::string& path, const std::string&
   return std::nullopt;
 }
 
-FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links) {
-  // Read-only is enough for flock, so a file the user may only read can still be locked; O_NONBLOCK keeps a
-  // FIFO from hanging the open.
+namespace {
+
+std::function<void(const std::string&)>& lock_pause() {
+  static std::function<void(const std::string&)> pause;
+  return pause;
+}
+
+}  // namespace
+
+void set_lock_pause_for_tests(std::function<void(const std::string& path)> pause) {
+  lock_pause() = std::move(pause);
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links,
+                   LockSpan span) {
+  // A record lock wants a descriptor that may write; O_NONBLOCK keeps a FIFO from hanging the open.
   Descriptor fd(::open(path.c_str(),
-                       O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW), 0666));
+                       O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW), 0666));
   if (fd.get() < 0) {
     error_ = describe_errno("cannot open '" + path + "'");
     return;
@@ -302,11 +382,20 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool
     error_ = "'" + path + "' is not a regular file";
     return;
   }
+  if (lock_pause()) lock_pause()(path);
+  // An open file description lock: it belongs to this descriptor, not to the process, so two locks of one
+  // process exclude each other as two processes' do, and closing another descriptor of the file lets go of
+  // nothing. It conflicts with the process-wide record locks that Wine takes for LockFileEx.
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = span == LockSpan::kWhole ? 0 : detail::kLockMarkerOffset;
+  range.l_len = span == LockSpan::kWhole ? 0 : 1;
   const auto give_up = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+    if (::fcntl(fd.get(), F_OFD_SETLK, &range) == 0) break;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
+    if (errno != EAGAIN && errno != EACCES) {
       error_ = describe_errno("cannot lock '" + path + "'");
       return;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/files/files.h"
+#include "platform/files/replacement_names.h"
 
 namespace lexomir::platform {
 namespace {
@@ -115,10 +116,10 @@ std::optional<std::string> final_target(const std::string& path, std::string& er
 // A fresh file beside path, created exclusively, so nothing already there (a planted link) is written.
 Handle create_beside(const std::string& path, std::string& temporary) {
   std::random_device seed;
-  std::mt19937 random(seed());
+  std::mt19937_64 random(seed());
   const std::string folder = folder_of(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder + "\\." + name_of(path) + "." + std::to_string(random() % 1000000000u) + ".tmp";
+    temporary = folder + "\\" + detail::temporary_name(name_of(path), random());
     Handle file(CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.valid() || GetLastError() != ERROR_FILE_EXISTS) return Handle(file.release());
@@ -126,15 +127,48 @@ Handle create_beside(const std::string& path, std::string& temporary) {
   return Handle();
 }
 
-bool rewrite_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+// The bytes written over the old ones, then the rest cut off: the same file, but torn by a crash.
+bool write_in_place(const std::string& path, std::string_view bytes, std::string& error) {
   Handle file(CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid() || !SetEndOfFile(file.get()) || !write_all(file.get(), bytes) ||
-      !FlushFileBuffers(file.get())) {
+  if (!file.valid() || !write_all(file.get(), bytes) || !SetEndOfFile(file.get()) ||
+      !FlushFileBuffers(file.get()) || !file.close()) {
     error = describe_error("cannot rewrite '" + path + "'");
     return false;
   }
   return true;
+}
+
+// For a file that must stay the same file (other hard links). The new content is first kept whole beside it
+// under a name of its own, so that a crash during the rewrite leaves what finishes it at the next start; the
+// copy goes once the file itself is on disk.
+bool rewrite_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+  std::string temporary;
+  Handle file = create_beside(path, temporary);
+  if (!file.valid()) {
+    error = describe_error("cannot create a file beside '" + path + "'");
+    return false;
+  }
+  const std::string copy = folder_of(path) + "\\" + detail::rewrite_copy_name(name_of(path));
+  bool ok = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
+  ok = file.close() && ok;
+  if (!ok || !MoveFileExW(wide(temporary).c_str(), wide(copy).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = describe_error("cannot keep a copy beside '" + path + "'");
+    DeleteFileW(wide(temporary).c_str());
+    return false;
+  }
+  if (!write_in_place(path, bytes, error)) {
+    error += "; the next run on it finishes the rewrite from '" + copy + "'";
+    return false;
+  }
+  DeleteFileW(wide(copy).c_str());
+  return true;
+}
+
+std::function<void(const std::string&)>& lock_pause() {
+  static std::function<void(const std::string&)> pause;
+  return pause;
 }
 
 }  // namespace
@@ -203,6 +237,60 @@ bool replace_content(const std::string& path, std::string_view bytes, const Repl
     return false;
   }
   return true;
+}
+
+bool finish_interrupted_replacement(const std::string& path, std::string& error) {
+  const std::string folder = folder_of(path);
+  const std::string name = name_of(path);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(wide(folder + "\\." + name + ".*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string entry = utf8(found.cFileName);
+      if (detail::is_temporary_name(entry, name) &&
+          !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        DeleteFileW(wide(folder + "\\" + entry).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  const std::string copy = folder + "\\" + detail::rewrite_copy_name(name);
+  if (!path_exists(copy)) return true;
+  std::string problem;
+  const std::optional<std::string> bytes = read_regular_file(copy, std::size_t(1) << 40, false, problem);
+  if (!bytes || !write_in_place(path, *bytes, problem)) {
+    error = "cannot finish the rewrite of '" + path + "' that a crash cut short: " + problem;
+    return false;
+  }
+  DeleteFileW(wide(copy).c_str());
+  return true;
+}
+
+std::optional<std::string> link_target(const std::string& path, std::string& error) {
+  return final_target(path, error);
+}
+
+PathKind path_kind(const std::string& path) {
+  // No access asked: enough to learn what the name is without reading or waiting on it.
+  Handle file(CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::kMissing
+                                                                        : PathKind::kOther;
+  }
+  switch (GetFileType(file.get())) {
+    case FILE_TYPE_CHAR:
+      return PathKind::kDevice;
+    case FILE_TYPE_PIPE:
+      return PathKind::kPipe;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      return PathKind::kOther;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) return PathKind::kOther;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, bool follow_links,
@@ -279,8 +367,15 @@ std::optional<std::string> set_aside(const std::string& path, const std::string&
   return std::nullopt;
 }
 
-FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links) {
-  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+void set_lock_pause_for_tests(std::function<void(const std::string& path)> pause) {
+  lock_pause() = std::move(pause);
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool follow_links,
+                   LockSpan span) {
+  // Wine takes an exclusive lock as a write lock of the Unix file only where the handle may write: then a
+  // Linux process sees it.
+  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                           follow_links ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
@@ -293,12 +388,19 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool
     error_ = "'" + path + "' is not a regular file";
     return;
   }
+  if (lock_pause()) lock_pause()(path);
   const auto give_up = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    OVERLAPPED whole{};
-    if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                   &whole))
-      break;
+    OVERLAPPED at{};
+    DWORD low = MAXDWORD;
+    DWORD high = MAXDWORD;
+    if (span == LockSpan::kMarker) {
+      at.Offset = static_cast<DWORD>(detail::kLockMarkerOffset & 0xFFFFFFFF);
+      at.OffsetHigh = static_cast<DWORD>(detail::kLockMarkerOffset >> 32);
+      low = 1;
+      high = 0;
+    }
+    if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, low, high, &at)) break;
     if (GetLastError() != ERROR_LOCK_VIOLATION) {
       error_ = describe_error("cannot lock '" + path + "'");
       return;

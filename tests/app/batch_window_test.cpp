@@ -3,6 +3,7 @@
 // answers exported.
 #include <QApplication>
 #include <QClipboard>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
@@ -304,6 +305,70 @@ class BatchWindowTest : public QObject {
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     QCOMPARE(content, std::string("\xEF\xBB\xBF") + CsvWriter::kHeader +
                           "1,北京大学,ok,highlight,北京大学,1,whole,1\r\n2,坏,http_error,highlight,,,,1\r\n");
+  }
+
+  // A kept batch belongs to one window: a second window neither offers it nor writes over it, and the
+  // first one's batch is there to go on with once the first has closed.
+  void a_kept_batch_belongs_to_one_window() {
+    {
+      auto first = make_window();
+      delay_ms_ = 200;
+      QVERIFY(first->import_lines(numbered_titles(6).join('\n')));
+      QVERIFY(first->start());
+      QVERIFY(QTest::qWaitFor([&] { return first->model().answered() >= 1; }, kWaitMs));
+
+      auto second = make_window();
+      second->ask_to_go_on = [](std::size_t) -> bool { qFatal("offered another window's batch"); };
+      QVERIFY(!second->offer_kept_batch());
+      QVERIFY(second->import_lines(QStringLiteral("上海\n")));
+      QVERIFY(second->start());
+      QVERIFY(settled(*second));
+      QCOMPARE(second->model().answered(), 1);
+      std::ifstream in(second->keep().titles_path(), std::ios::binary);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      QVERIFY2(kept.find("北京大学6") != std::string::npos && kept.find("上海") == std::string::npos,
+               kept.c_str());
+      first->close();
+    }
+    QVERIFY(QTest::qWaitFor([] { return runs_under_way() == 0; }, kWaitMs));
+    delay_ms_ = 0;
+    auto later = make_window();
+    QVERIFY(later->offer_kept_batch());
+    QCOMPARE(later->model().rows().size(), std::size_t{6});
+    QVERIFY(settled(*later));
+  }
+
+  // While lexomir-cli writes a file, the window's exports leave it to it and say that it is in use.
+  void export_leaves_a_file_in_use_alone() {
+    auto window = make_window();
+    QVERIFY(window->import_lines(QStringLiteral("北京大学\n")));
+    QVERIFY(window->start());
+    QVERIFY(settled(*window));
+
+    const std::string shared = folder_->file("shared.csv");
+    server_->clear_requests();
+    server_->enqueue(ScriptedResponse::hang());
+    QProcess cli;
+    cli.start(QStringLiteral(LEXOMIR_CLI_PROGRAM),
+              {"--host", QString::fromStdString(server_->host_port()), "--delay", "0", "-m", "highlight",
+               "--format", "csv", "-o", QString::fromStdString(shared), "q"});
+    QVERIFY(cli.waitForStarted(kWaitMs));
+    QVERIFY(server_->wait_for_requests(1));
+    std::ifstream in(shared, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    QVERIFY(!window->export_csv_to(QString::fromStdString(shared)));
+    QVERIFY2(window->note().contains(QStringLiteral("正被另一个程序")), qPrintable(window->note()));
+    QVERIFY(!window->export_workbook_to(QString::fromStdString(shared)));
+    QVERIFY2(window->note().startsWith(QStringLiteral("无法导出 Excel 文件")) &&
+                 window->note().contains(QStringLiteral("正被另一个程序")),
+             qPrintable(window->note()));
+    std::ifstream again(shared, std::ios::binary);
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), held);
+
+    cli.kill();
+    QVERIFY(cli.waitForFinished(kWaitMs));
+    QVERIFY(window->export_csv_to(QString::fromStdString(shared)));
   }
 };
 

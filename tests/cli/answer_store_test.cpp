@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "batch/output_lock.h"
+#include "platform/files/files.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
@@ -81,6 +84,8 @@ struct RefusedRow {
   std::vector<std::string> resume_args;
   const char* said;
 };
+
+const char* csv_header() { return "index,question,status,method,word,count,tier,rows\r\n"; }
 
 class RefusedTest : public AnswerStoreTest, public ::testing::WithParamInterface<RefusedRow> {};
 
@@ -203,6 +208,23 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"--format", "csv"},
                    "holds CSV answers in GBK; resume it with --encoding gbk"},
+        RefusedRow{
+            "CsvWithLfLineEnds",
+            [](auto& t) {
+              std::string lf;
+              for (const char c : written(t, {"--format", "csv"})) {
+                if (c != '\r') lf += c;
+              }
+              return lf;
+            },
+            {"--format", "csv"},
+            "whose lines end in LF alone, where lexomir-cli ends them in CR LF (another program saved it "
+            "so): turn its line ends back into CR LF (unix2dos FILE) to resume it"},
+        RefusedRow{
+            "Utf8CsvWithoutItsMark",
+            [](auto&) { return std::string(csv_header()) + "1,\xE5\x8C\x97,ok,highlight,x,1,whole,1\r\n"; },
+            {"--format", "csv"},
+            "holds CSV answers in UTF-8 without the byte-order mark"},
         RefusedRow{"CsvWithoutItsIndex",
                    [](auto&) {
                      return std::string(
@@ -354,7 +376,7 @@ TEST_F(AnswerStoreTest, LinksGivenAndLinksPlanted) {
   for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_THAT(names, ElementsAre("link.jsonl", "link.jsonl.partial", "link.jsonl.tmp", "other-name.jsonl",
-                                 "target.jsonl", "target.jsonl.partial", "victim"));
+                                 "target.jsonl", "target.jsonl.lock", "target.jsonl.partial", "victim"));
 }
 
 // Words that a spreadsheet would run as formulas: an apostrophe in front in CSV, in every text column,
@@ -393,6 +415,209 @@ TEST_F(AnswerStoreTest, FormulaCells) {
             "=HYPERLINK(\"http://x/"
             "\",\"\xE7\x82\xB9\")\xEF\xBC\x9B+1+2\xEF\xBC\x9B-3+4\xEF\xBC\x9B@SUM(A1)\xEF\xBC\x9B"
             "a=b\xEF\xBC\x9B\n");
+}
+
+// Each record as "index question", in file order; in CSV a record is its rows, one per word.
+std::vector<std::string> placed(const std::string& content, bool csv) {
+  std::vector<std::string> records;
+  for (const std::string& line : lines_of(content)) {
+    std::string record;
+    if (csv) {
+      if (line.find("index,") != std::string::npos) continue;
+      const std::size_t first = line.find(',');
+      record = line.substr(0, first) + " " + line.substr(first + 1, line.find(',', first + 1) - first - 1);
+      if (!records.empty() && records.back() == record) continue;
+    } else {
+      const std::size_t number = line.find(':') + 1;
+      const std::size_t question = line.find("\"question\":\"") + 12;
+      record = line.substr(number, line.find(',') - number) + " " +
+               line.substr(question, line.find('"', question) - question);
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Lines put in, moved or taken out between runs: after the resume there is one answer per line, each
+// record names its line's place now, and only the new lines are asked.
+struct MovedRow {
+  const char* name;
+  const char* before;
+  const char* after;
+  std::size_t asked;
+};
+
+class MovedLinesTest : public AnswerStoreTest, public ::testing::WithParamInterface<MovedRow> {};
+
+TEST_P(MovedLinesTest, EachRecordNamesItsLineNow) {
+  const MovedRow& row = GetParam();
+  for (const bool csv : {false, true}) {
+    SCOPED_TRACE(csv ? "csv" : "jsonl");
+    const std::string path = file(csv ? "answers.csv" : "answers.jsonl");
+    const std::vector<std::string> args = {"--format", csv ? "csv" : "jsonl", "--resume", "-o", path,
+                                           "-i",       file("q.txt")};
+    write_file(file("q.txt"), row.before);
+    ASSERT_EQ(run(args).status, 0);
+    write_file(file("q.txt"), row.after);
+    server.clear_requests();
+    const ProgramOutcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(asked_questions().size(), row.asked);
+    std::vector<std::string> expected;
+    for (const std::string& line : lines_of(row.after))
+      expected.push_back(std::to_string(expected.size() + 1) + " " + line);
+    const std::string resumed = read_file(path);
+    EXPECT_EQ(placed(resumed, csv), expected);
+    // And once more: nothing to ask, nothing to change.
+    server.clear_requests();
+    EXPECT_EQ(run(args).status, 0);
+    EXPECT_THAT(asked_questions(), ElementsAre());
+    EXPECT_EQ(read_file(path), resumed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MovedLinesTest,
+                         ::testing::Values(MovedRow{"LineAddedInFront", "a\nb\nc\nd\ne\nf\n",
+                                                    "n\na\nb\nc\nd\ne\nf\n", 1},
+                                           MovedRow{"Reordered", "a\nb\nc\n", "c\na\nb\n", 0},
+                                           MovedRow{"LineTakenOut", "a\nb\nc\n", "a\nc\n", 0},
+                                           MovedRow{"RepeatedQuestionMoved", "q\nb\nq\n", "b\nq\nn\nq\n", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A resume stopped half way keeps the answers of the lines it did not reach, numbered after those it wrote,
+// so that the next resume still finds each one's line.
+TEST_F(AnswerStoreTest, StoppedResumeKeepsTheLinesNotReached) {
+  const std::string path = file("answers.jsonl");
+  write_file(file("q.txt"), "q\nq\n");
+  const std::vector<std::string> args = {"--host", server.host_port(), "--delay", "0",  "-m", "highlight",
+                                         "--json", "--resume",         "-o",      path, "-i", file("q.txt")};
+  ASSERT_EQ(run_program(args).status, 0);
+  // A line in front and one between: the batch is stopped while it asks the one between.
+  write_file(file("q.txt"), "b\nq\nn\nq\n");
+  auto hang = std::make_shared<std::atomic<bool>>(true);
+  server.set_handler([hang](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+    if (asked(request) == "%6E" && *hang) return ScriptedResponse::hang();
+    return ScriptedResponse::ok("<em>" + asked(request) + "</em><em>x</em>");
+  });
+  server.clear_requests();
+  const pid_t stopped = start_program(args);
+  ASSERT_GT(stopped, 0);
+  ASSERT_TRUE(server.wait_for_requests(2));
+  kill(stopped, SIGINT);
+  ASSERT_EQ(waitpid(stopped, nullptr, 0), stopped);
+  EXPECT_EQ(placed(read_file(path), false), (std::vector<std::string>{"1 b", "2 q", "3 q"}));
+
+  *hang = false;
+  server.clear_requests();
+  const ProgramOutcome resumed = run_program(args);
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_THAT(asked_questions(), ElementsAre("%6E"));
+  EXPECT_EQ(placed(read_file(path), false), (std::vector<std::string>{"1 b", "2 q", "3 n", "4 q"}));
+}
+
+// A question that begins with an apostrophe and one that a spreadsheet would run, which the escape once
+// made alike: each keeps its own answer through a resume.
+TEST_F(AnswerStoreTest, ApostropheEscapeIsReversible) {
+  server.set_handler([](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+    return ScriptedResponse::ok("<em>" + asked(request) + "</em>");
+  });
+  const std::string path = file("answers.csv");
+  write_file(file("q.txt"), "=SUM(A1)\n'=SUM(A1)\n'plain\n");
+  const std::vector<std::string> args = {"--format", "csv", "--resume", "-o", path, "-i", file("q.txt")};
+  ASSERT_EQ(run(args).status, 0);
+  const std::string first = read_file(path);
+  EXPECT_THAT(first, HasSubstr("\r\n1,'=SUM(A1),ok,"));
+  EXPECT_THAT(first, HasSubstr("\r\n2,''=SUM(A1),ok,"));
+  EXPECT_THAT(first, HasSubstr("\r\n3,''plain,ok,"));
+  server.clear_requests();
+  EXPECT_EQ(run(args).status, 0);
+  EXPECT_THAT(asked_questions(), ElementsAre());
+  EXPECT_EQ(read_file(path), first);
+}
+
+// The lock is on NAME.lock, which no rename replaces. A process that opened the file before a resume
+// renamed a new one over it, and locks after, holds the lock of the file's name: a third one is refused.
+TEST_F(AnswerStoreTest, LockHoldsAcrossTheFinalRename) {
+  server.set_handler([](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+    ScriptedResponse response = ScriptedResponse::ok("<em>" + asked(request) + "</em>");
+    if (asked(request) == "%62") response.delay = 1s;  // "b" keeps the first run busy for a moment
+    return response;
+  });
+  const std::string path = file("answers.jsonl");
+  ASSERT_EQ(run({"--json", "-o", path, "a"}).status, 0);
+  const pid_t first = start_program({"--host", server.host_port(), "--delay", "0", "-m", "highlight",
+                                     "--json", "--resume", "-o", path, "a", "b"});
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(server.wait_for_requests(2));
+
+  // The second one opens what it locks while the first still runs, and locks once the first has renamed
+  // its new file into place and gone.
+  std::atomic<bool> opened{false};
+  std::atomic<bool> go_on{false};
+  platform::set_lock_pause_for_tests([&](const std::string&) {
+    if (opened.exchange(true)) return;
+    while (!go_on) std::this_thread::sleep_for(5ms);
+  });
+  std::unique_ptr<OutputLock> second;
+  std::thread taking([&] { second = std::make_unique<OutputLock>(path); });
+  while (!opened) std::this_thread::sleep_for(5ms);
+  int status = -1;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  go_on = true;
+  taking.join();
+  platform::set_lock_pause_for_tests({});
+  ASSERT_TRUE(second->locked()) << second->error();
+
+  const std::string held = read_file(path);
+  const ProgramOutcome third = run({"--json", "--resume", "-o", path, "c"});
+  EXPECT_EQ(third.status, 2);
+  EXPECT_THAT(third.err, HasSubstr("is in use by another lexomir-cli"));
+  EXPECT_EQ(read_file(path), held);
+  second.reset();
+  EXPECT_EQ(run({"--json", "--resume", "-o", path, "a", "b", "c"}).status, 0);
+}
+
+// What a crash leaves beside the file is ours by its name: temporaries go, a rewrite in place cut short is
+// finished from its copy before the file is read, and nothing else beside the file is touched.
+TEST_F(AnswerStoreTest, LeftoversOfACrashAreDealtWithAtTheNextRun) {
+  namespace fs = std::filesystem;
+  const std::string path = file("big.jsonl");
+  ASSERT_EQ(run({"--json", "--resume", "-o", path, "a", "b"}).status, 0);
+  const std::string whole = read_file(path);
+  fs::create_hard_link(path, file("other-name.jsonl"));
+  // Killed in the middle of the rewrite in place: half of the new content over the old.
+  write_file(file(".big.jsonl.rewrite"), whole);
+  write_file(path, whole.substr(0, whole.size() / 2) + "junk");
+  write_file(file(".big.jsonl.0123456789abcdef"), std::string(1000, 'x'));
+  write_file(file(".big.jsonl.not-ours"), "mine");
+  write_file(file(".other.jsonl.0123456789abcdef"), "another file's");
+
+  server.clear_requests();
+  const ProgramOutcome outcome = run({"--json", "--resume", "-o", path, "a", "b"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(asked_questions(), ElementsAre());
+  EXPECT_EQ(read_file(path), whole);
+  EXPECT_EQ(read_file(file("other-name.jsonl")), whole);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre(".big.jsonl.not-ours", ".other.jsonl.0123456789abcdef", "big.jsonl",
+                                 "big.jsonl.lock", "other-name.jsonl"));
+}
+
+// A FIFO with nobody reading it is refused at once, as a folder is, instead of waiting for a reader.
+TEST_F(AnswerStoreTest, FifoIsRefusedWithoutWaiting) {
+  const std::string pipe = file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const bool resume : {false, true}) {
+    std::vector<std::string> args = {"--json", "-o", pipe, "a"};
+    if (resume) args.push_back("--resume");
+    const ProgramOutcome outcome = run(args);
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("'" + pipe + "' is a pipe, not a file; give -o a file"));
+  }
+  EXPECT_THAT(asked_questions(), ElementsAre());
 }
 
 }  // namespace

@@ -327,7 +327,8 @@ TEST_F(BatchTest, ResumeAfterAKill) {
     questions.push_back(nlohmann::json::parse(line)["question"]);
   EXPECT_THAT(questions, ElementsAre("a", "b", "c", "d", "e", "f"));
 
-  // A failed answer is asked again on the next resume, and its place in the file stays its own.
+  // A failed answer is asked again on the next resume, and its place in the file stays its own; the lines
+  // taken out of the input take their answers with them.
   server.set_handler([](const RecordedRequest&) -> std::optional<ScriptedResponse> {
     ScriptedResponse response = ScriptedResponse::ok("");
     response.status_line = "HTTP/1.1 500 Oops";
@@ -340,9 +341,13 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   server.set_handler(nullptr);
   EXPECT_EQ(run_cli(again, in, ignored, err), kExitOk) << err.str();
   questions.clear();
-  for (const std::string& line : lines_of(slurp(out)))
+  std::vector<std::size_t> indexes;
+  for (const std::string& line : lines_of(slurp(out))) {
     questions.push_back(nlohmann::json::parse(line)["question"]);
-  EXPECT_THAT(questions, ElementsAre("a", "z", "b", "c", "d", "e", "f"));
+    indexes.push_back(nlohmann::json::parse(line)["index"]);
+  }
+  EXPECT_THAT(questions, ElementsAre("a", "z", "b"));
+  EXPECT_THAT(indexes, ElementsAre(1u, 2u, 3u));
 }
 
 }  // namespace

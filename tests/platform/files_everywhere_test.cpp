@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/files/files.h"
@@ -48,6 +49,55 @@ TEST(ReplaceContent, FailureSaysWhyAndLeavesNoTrace) {
   EXPECT_EQ(entries(folder.path()), 1u);
 }
 
+// What a crash leaves at each moment of a replacement, and what the next holder of the file makes of it:
+// the old content or the new, never a mixture, and nothing of ours left beside it.
+struct LeftRow {
+  const char* name;
+  std::string file;                      // the file as the crash left it
+  std::optional<std::string> copy;       // the copy kept for a rewrite in place
+  std::optional<std::string> temporary;  // a temporary file of ours
+  std::string after;
+};
+
+class LeftByACrashTest : public ::testing::TestWithParam<LeftRow> {};
+
+TEST_P(LeftByACrashTest, OldContentOrNew) {
+  const LeftRow& row = GetParam();
+  TempDir folder;
+  write(folder.file("out"), row.file);
+  if (row.copy) write(folder.file(".out.rewrite"), *row.copy);
+  if (row.temporary) write(folder.file(".out.0123456789abcdef"), *row.temporary);
+  // Not ours, by their names: left alone.
+  write(folder.file(".out.0123456789abcdeg"), "mine");
+  write(folder.file(".out.lock"), "");
+  write(folder.file(".other.0123456789abcdef"), "another file's");
+  std::string error;
+  EXPECT_TRUE(platform::finish_interrupted_replacement(folder.file("out"), error)) << error;
+  EXPECT_EQ(content_of(folder.file("out")), row.after);
+  EXPECT_FALSE(platform::path_exists(folder.file(".out.rewrite")));
+  EXPECT_FALSE(platform::path_exists(folder.file(".out.0123456789abcdef")));
+  EXPECT_EQ(entries(folder.path()), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, LeftByACrashTest,
+    ::testing::Values(
+        LeftRow{"NothingLeft", "old", std::nullopt, std::nullopt, "old"},
+        LeftRow{"NewFileNotYetRenamed", "old", std::nullopt, "new, half writ", "old"},
+        LeftRow{"CopyNotYetWhole", "old", std::nullopt, "new con", "old"},
+        LeftRow{"RewriteTorn", "new contentnt, longer", "new content", std::nullopt, "new content"},
+        LeftRow{"RewriteTruncatedToNothing", "", "new content", std::nullopt, "new content"},
+        LeftRow{"RewriteDoneCopyLeft", "new content", "new content", std::nullopt, "new content"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceContent, AHardLinkedRewriteLeavesNoCopy) {
+  TempDir folder;
+  write(folder.file("out"), "old");
+  std::filesystem::create_hard_link(folder.file("out"), folder.file("other name"));
+  EXPECT_TRUE(replace(folder.file("out"), "new", LinkHandling::kReplaceTarget));
+  EXPECT_EQ(entries(folder.path()), 2u);
+}
+
 TEST(ReadRegularFile, ReadsWholeFilesWithinTheLimit) {
   TempDir folder;
   write(folder.file("small"), std::string("a\r\n\x1A"
@@ -79,6 +129,19 @@ TEST(FileLock, OneHolderAtATime) {
   }
   FileLock after(path, std::chrono::milliseconds(0), true);
   EXPECT_TRUE(after.locked());
+}
+
+// A marker lock keeps out a second marker, but not the writes of the file's owner through another handle.
+TEST(FileLock, MarkerLeavesTheContentFree) {
+  TempDir folder;
+  const std::string path = folder.file("answers.csv");
+  write(path, "before\n");
+  FileLock marker(path, std::chrono::milliseconds(0), false, platform::LockSpan::kMarker);
+  ASSERT_TRUE(marker.locked()) << marker.error();
+  FileLock second(path, std::chrono::milliseconds(0), false, platform::LockSpan::kMarker);
+  EXPECT_EQ(second.state(), FileLock::State::kBusy);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "after\n";
+  EXPECT_EQ(content_of(path), "before\nafter\n");
 }
 
 }  // namespace

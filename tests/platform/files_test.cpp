@@ -1,5 +1,8 @@
 // Files replaced, read and locked as the programs do it, on the real file system.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,53 @@ TEST(FileLock, RefusesWhatIsNoRegularFile) {
   std::filesystem::create_symlink(folder.file("real"), folder.file("link"));
   FileLock link(folder.file("link"), std::chrono::milliseconds(0), false);
   EXPECT_EQ(link.state(), FileLock::State::kFailed);
+}
+
+// A lock of ours is a record lock that a process-wide one (what Wine takes for LockFileEx) runs into: a
+// child process's fcntl lock on the file keeps ours out, and ours keeps out the child's.
+TEST(FileLock, SeenByRecordLocksOfOtherProcesses) {
+  TempDir folder;
+  const std::string path = folder.file("answers.csv.lock");
+  write(path, "");
+  const auto child_locks = [&](bool hold_until_killed) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock range {};
+      range.l_type = F_WRLCK;
+      range.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_SETLK, &range) != 0) _exit(1);
+      if (!hold_until_killed) _exit(0);
+      write(folder.file("held"), "");
+      for (;;) pause();
+    }
+    return child;
+  };
+  {
+    FileLock ours(path, std::chrono::milliseconds(0), false);
+    ASSERT_TRUE(ours.locked());
+    int status = -1;
+    const pid_t child = child_locks(false);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the other process took the lock we hold";
+  }
+  const pid_t holder = child_locks(true);
+  for (int i = 0; i < 1000 && !platform::path_exists(folder.file("held")); ++i) usleep(10000);
+  FileLock ours(path, std::chrono::milliseconds(0), false);
+  EXPECT_EQ(ours.state(), FileLock::State::kBusy);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+}
+
+TEST(PathKind, TellsWhatWouldBlockFromWhatIsWrittenAsAStream) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  write(folder.file("file"), "");
+  EXPECT_EQ(platform::path_kind(folder.file("fifo")), platform::PathKind::kPipe);
+  EXPECT_EQ(platform::path_kind("/dev/null"), platform::PathKind::kDevice);
+  EXPECT_EQ(platform::path_kind(folder.file("file")), platform::PathKind::kFile);
+  EXPECT_EQ(platform::path_kind(folder.path()), platform::PathKind::kFolder);
+  EXPECT_EQ(platform::path_kind(folder.file("none")), platform::PathKind::kMissing);
 }
 
 }  // namespace

@@ -136,6 +136,129 @@ def start_tinyproxy(port):
     return None, None
 
 
+def run_in(folder, program, args, stdin=b''):
+    """One run in folder, as the user would from there; how long it took, too."""
+    env = dict(os.environ)
+    command = [program] + args
+    if program == WINDOWS:
+        command = [WINE] + command
+        env.setdefault('WINEDEBUG', '-all')
+    started = time.monotonic()
+    done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, env=env, input=stdin, cwd=folder)
+    return (done.stdout, done.stderr, done.returncode), time.monotonic() - started
+
+
+def within_time(linux_seconds, windows_seconds):
+    # Wine starts slowly; past that, the Windows program takes about what the Linux one does.
+    return windows_seconds <= 3 * linux_seconds + 15
+
+
+def file_scenarios(host):
+    """Runs that keep a file between them: each program in its own folder, its runs in turn, and after each
+    run the output, the exit status and the file must be the same bytes on both, in about the same time."""
+    questions = '姓氏\n出错\n第二页\n'.encode('utf-8')
+    more = '没有\n第二页\n姓氏\n出错\n'.encode('utf-8')
+    common = ['-m', 'highlight', '--delay', '0', '--host', host]
+    return [
+        ('resume after a first run', [
+            (common + ['--json', '-o', 'b.jsonl', '-i', 'q.txt'], questions),
+            (common + ['--json', '--resume', '-o', 'b.jsonl', '-i', 'q.txt'], questions),
+            # A line put in front, one moved: each record names its line now.
+            (common + ['--json', '--resume', '-o', 'b.jsonl', '-i', 'q.txt'], more),
+        ], 'b.jsonl'),
+        ('resume a CSV after a first run', [
+            (common + ['--format', 'csv', '-o', 'b.csv', '-i', 'q.txt'], questions),
+            (common + ['--format', 'csv', '--resume', '-o', 'b.csv', '-i', 'q.txt'], more),
+        ], 'b.csv'),
+        ('resume a file of two names', [
+            (common + ['--json', '-o', 'b.jsonl', '-i', 'q.txt'], questions),
+            ('link', 'b.jsonl', 'other.jsonl'),
+            (common + ['--json', '--resume', '-o', 'b.jsonl', '-i', 'q.txt'], more),
+        ], 'other.jsonl'),
+    ]
+
+
+def compare_file_scenario(name, steps, kept):
+    results = {}
+    for program in (LINUX, WINDOWS):
+        folder = tempfile.mkdtemp()
+        outcomes = []
+        for step in steps:
+            if step[0] == 'link':
+                os.link(os.path.join(folder, step[1]), os.path.join(folder, step[2]))
+                continue
+            args, questions = step
+            with open(os.path.join(folder, 'q.txt'), 'wb') as f:
+                f.write(questions)
+            outcome, seconds = run_in(folder, program, args)
+            kept_path = os.path.join(folder, kept)
+            content = b''
+            if os.path.exists(kept_path):
+                with open(kept_path, 'rb') as f:
+                    content = f.read()
+            outcomes.append((outcome, content, seconds))
+        results[program] = outcomes
+    same = True
+    for (linux, linux_file, linux_seconds), (windows, windows_file, windows_seconds) in zip(results[LINUX],
+                                                                                          results[WINDOWS]):
+        if linux != windows or linux_file != windows_file:
+            same = False
+            print('  linux:   %r %r\n  windows: %r %r' % (linux, linux_file[:400], windows, windows_file[:400]))
+        if not within_time(linux_seconds, windows_seconds):
+            same = False
+            print('  linux took %.1f s, windows %.1f s' % (linux_seconds, windows_seconds))
+    print('%-40s %s' % (name, 'same' if same else 'DIFFERENT'))
+    return same
+
+
+def compare_null_device(host):
+    """-o NUL on Windows is -o /dev/null on Linux: a device written as a stream, neither locked nor replaced."""
+    args = ['-m', 'highlight', '--json', '--delay', '0', '--host', host]
+    folder = tempfile.mkdtemp()
+    linux, linux_seconds = run_in(folder, LINUX, args + ['-o', '/dev/null', '姓氏'])
+    windows, windows_seconds = run_in(folder, WINDOWS, args + ['-o', 'NUL', '姓氏'])
+    resumed, _ = run_in(folder, WINDOWS, args + ['--resume', '-o', 'NUL', '姓氏'])
+    same = linux == windows and within_time(linux_seconds, windows_seconds) and resumed[2] == 2
+    if not same:
+        print('  linux:   %r\n  windows: %r\n  windows --resume: %r' % (linux, windows, resumed))
+    print('%-40s %s' % ('-o NUL and -o /dev/null', 'same' if same else 'DIFFERENT'))
+    return same
+
+
+def compare_shared_lock(host):
+    """A Linux lexomir-cli and a Windows one under Wine on one file: whichever holds it, the other is
+    refused, as a second process of the same build is. Both are bounded by TIMEOUT."""
+    folder = tempfile.mkdtemp()
+    args = ['-m', 'highlight', '--json', '--delay', '0', '--host', host, '-o', 'shared.jsonl']
+    same = True
+    for holder, other in ((LINUX, WINDOWS), (WINDOWS, LINUX)):
+        # Three slow pages keep the holder busy for fifteen seconds, longer than Wine takes to start.
+        command = [holder] + args + ['慢', '慢', '慢']
+        env = dict(os.environ)
+        if holder == WINDOWS:
+            command = [WINE] + command
+            env.setdefault('WINEDEBUG', '-all')
+        held = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Until the holder has its lock: the file it writes is there.
+        for _ in range(600):
+            if os.path.exists(os.path.join(folder, 'shared.jsonl.lock')):
+                break
+            time.sleep(0.05)
+        time.sleep(1)
+        outcome, _ = run_in(folder, other, args + ['姓氏'])
+        still_held = held.poll() is None
+        held.wait(timeout=TIMEOUT)
+        if not still_held:
+            same = False
+            print('  the holder ended before the other had tried')
+        os.remove(os.path.join(folder, 'shared.jsonl.lock'))
+        if outcome[2] != 2 or b'is in use by another lexomir-cli' not in outcome[1]:
+            same = False
+            print('  held by %s, the other gave %r' % ('linux' if holder == LINUX else 'windows', outcome))
+    print('%-40s %s' % ('one lock for both builds', 'same' if same else 'DIFFERENT'))
+    return same
+
+
 def main():
     server = Server(('127.0.0.1', 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -180,6 +303,10 @@ def main():
                     if a != b:
                         print('  %s linux:   %r\n  %s windows: %r' % (label, a[:400] if isinstance(a, bytes) else a,
                                                                      label, b[:400] if isinstance(b, bytes) else b))
+        for name, steps, kept in file_scenarios(host):
+            failed += 0 if compare_file_scenario(name, steps, kept) else 1
+        failed += 0 if compare_null_device(host) else 1
+        failed += 0 if compare_shared_lock(host) else 1
     finally:
         if proxy:
             proxy.kill()
