@@ -20,7 +20,7 @@ std::string system_error() { return errno != 0 ? std::string(": ") + std::strerr
 AnswerStore::Opened AnswerStore::open(std::string& error) {
   const std::string quoted = "'" + path_ + "'";
   std::error_code failed;
-  const auto type = std::filesystem::status(path_, failed).type();
+  const auto type = std::filesystem::status(platform::system_path(path_), failed).type();
   const bool special =
       type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular && !failed;
   if (special && resume_) {
@@ -58,7 +58,7 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     fresh = stored_->complete_bytes == 0;
     // An answer that a crash or a full disk cut short goes, to be asked again.
     if (content && stored_->complete_bytes < content->size()) {
-      std::filesystem::resize_file(path_, stored_->complete_bytes, failed);
+      std::filesystem::resize_file(platform::system_path(path_), stored_->complete_bytes, failed);
       if (failed) {
         error = "cannot mend " + quoted + ": " + failed.message();
         return Opened::kFailed;
@@ -66,7 +66,7 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     }
   }
   errno = 0;
-  file_.open(path_, std::ios::binary | (resume_ ? std::ios::app : std::ios::trunc));
+  file_.open(platform::system_path(path_), std::ios::binary | (resume_ ? std::ios::app : std::ios::trunc));
   if (!file_) {
     error = "cannot write " + quoted + system_error();
     return Opened::kFailed;

@@ -61,10 +61,11 @@ class StreamSink final : public AnswerSink {
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-            bool err_is_terminal, BatchStop* stop) {
+            bool err_is_terminal, BatchStop* stop, const std::vector<std::string>* names) {
   errno = 0;
-  const ParsedOptions parsed = parse_options(args);
+  ParsedOptions parsed = parse_options(args);
   if (!parsed.error.empty()) return usage_error(err, parsed.error);
+  if (names != nullptr) take_file_names(parsed.options, parse_options(*names));
   const CliOptions& options = parsed.options;
   if (options.help || options.version) {
     if (options.help) out << kUsage;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "batch/runner.h"
+#include "platform/files/files.h"
 #include "web/proxy_text.h"
 
 namespace lexomir {
@@ -13,7 +14,7 @@ std::optional<std::vector<Text>> read_proxies(const CliOptions& options, std::st
   std::vector<std::string> given = options.proxies;
   for (const std::string& file : options.proxy_files) {
     errno = 0;
-    std::ifstream stream(file, std::ios::binary);
+    std::ifstream stream(platform::system_path(file), std::ios::binary);
     if (!stream) {
       error = "cannot read '" + file + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
       return std::nullopt;
