@@ -169,7 +169,9 @@ def ansi_code_page(env):
 
 
 def run_in(program, args, folder, env, stdin=b''):
-    command = [program] + [arg[program == WINDOWS] if isinstance(arg, tuple) else arg for arg in args]
+    # The run happens in a folder of its own: the program is named from anywhere.
+    command = [os.path.abspath(program)] + [arg[program == WINDOWS] if isinstance(arg, tuple) else arg
+                                            for arg in args]
     full_env = dict(os.environ, **env)
     if program == WINDOWS:
         command = [WINE] + command
@@ -250,7 +252,7 @@ def compare_names(host):
             # The final rewrite of --resume fails under Wine whatever the file's name ("cannot replace ...:
             # Access denied"), a fault of the answer store's own that is mended apart from the names. Until
             # then that one difference is shown and not counted; any other still fails.
-            known = problems and '--resume' in name and all(
+            known = problems and '--resume' in name and not any(p.startswith('run 1 ') for p in problems) and all(
                 b'cannot replace' in windows[0][1] for windows in results[WINDOWS][1:])
             print('%-40s %s (exit %s; %s)' % (
                 locale_name + ', ' + name,
@@ -316,7 +318,8 @@ def compare_console(host):
     for name, args, typed, piped in scenarios:
         folders = [tempfile.mkdtemp(), tempfile.mkdtemp()]
         (linux, _, linux_status), linux_time = run_in(LINUX, args, folders[0], {}, piped)
-        windows_status, shown, windows_time = run_at_console([WINDOWS] + args, typed, folders[1], {})
+        windows_status, shown, windows_time = run_at_console([os.path.abspath(WINDOWS)] + args, typed,
+                                                             folders[1], {})
         problems = []
         if linux_status != windows_status:
             problems.append('exit linux %s, windows %s; the console showed %r' % (linux_status, windows_status,
