@@ -63,7 +63,7 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     // An answer that a crash or a full disk cut short goes, to be asked again.
     if (content && stored_->complete_bytes < content->size()) {
       std::error_code failed;
-      std::filesystem::resize_file(path_, stored_->complete_bytes, failed);
+      std::filesystem::resize_file(platform::system_path(path_), stored_->complete_bytes, failed);
       if (failed) {
         error = "cannot mend " + quoted + ": " + failed.message();
         return Opened::kFailed;
@@ -71,7 +71,7 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
     }
   }
   errno = 0;
-  file_.open(path_, std::ios::binary | (resume_ ? std::ios::app : std::ios::trunc));
+  file_.open(platform::system_path(path_), std::ios::binary | (resume_ ? std::ios::app : std::ios::trunc));
   if (!file_) {
     error = "cannot write " + quoted + system_error();
     return Opened::kFailed;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/files/files.h"
+
 namespace lexomir {
 
 namespace {
@@ -22,7 +24,7 @@ QuestionSource::QuestionSource(const std::vector<std::string>& files, const std:
                                std::istream& in, std::string& error)
     : in_(in) {
   for (const std::string& file : files) {
-    std::ifstream stream(file, std::ios::binary);
+    std::ifstream stream(platform::system_path(file), std::ios::binary);
     if (!stream) {
       error = "cannot read '" + file + "': " + std::strerror(errno);
       return;

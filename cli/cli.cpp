@@ -70,11 +70,12 @@ class StreamSink final : public AnswerSink {
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-            bool err_is_terminal, BatchStop* stop) {
+            bool err_is_terminal, BatchStop* stop, const std::vector<std::string>* names) {
   errno = 0;
-  const ParsedOptions parsed = parse_options(args);
+  ParsedOptions parsed = parse_options(args);
   const TerminalEncoding encoding = parsed.options.encoding;
   if (!parsed.error.empty()) return usage_error(err, encoding, parsed.error);
+  if (names != nullptr) take_file_names(parsed.options, parse_options(*names));
   const CliOptions& options = parsed.options;
   if (options.help || options.version) {
     if (options.help) out << kUsage;

@@ -14,9 +14,13 @@ inline constexpr int kExitInterrupted = 130;  // 128 + the signal: 130 SIGINT, 1
 
 class BatchStop;
 
-// args: the arguments after the program name. err_is_terminal decides whether a progress bar is drawn.
-// stop, when given, ends a batch early from another thread (the program's signals).
+// args: the arguments after the program name, in the terminal's encoding. err_is_terminal decides whether a
+// progress bar is drawn. stop, when given, ends a batch early from another thread (the program's signals).
+// names, when given, are the same arguments in UTF-8, the form the files service takes: the files named
+// are taken from them (Windows, whose arguments come as UTF-16, so that a GBK terminal does not change a
+// file's name); without them the names are the bytes of args, as the system gave them.
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-            bool err_is_terminal = false, BatchStop* stop = nullptr);
+            bool err_is_terminal = false, BatchStop* stop = nullptr,
+            const std::vector<std::string>* names = nullptr);
 
 }  // namespace lexomir

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/files.h"
 #include "text/file_encoding.h"
 
 namespace lexomir {
@@ -47,8 +48,9 @@ std::string fault_of(const std::string& file, const std::string& bytes, Terminal
 std::string input_encoding_fault(const std::vector<std::string>& files, TerminalEncoding encoding) {
   for (const std::string& file : files) {
     std::error_code failed;
-    if (!std::filesystem::is_regular_file(file, failed)) continue;
-    std::ifstream in(file, std::ios::binary);
+    const std::filesystem::path name = platform::system_path(file);
+    if (!std::filesystem::is_regular_file(name, failed)) continue;
+    std::ifstream in(name, std::ios::binary);
     if (!in) continue;
     std::ostringstream bytes;
     bytes << in.rdbuf();

@@ -1,32 +1,23 @@
 // lexomir-cli.exe: the tool's entry on Windows. The arguments arrive as UTF-16 and are handed on in the
-// terminal encoding the tool reads (UTF-8, or GBK with --encoding gbk); standard output carries the bytes
-// as they are, and a console is told which encoding they are in.
+// terminal encoding the tool reads (UTF-8, or GBK with --encoding gbk), and in UTF-8 for the files they name;
+// standard output carries the bytes as they are, and a console is told which encoding they are in.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/batch_stop.h"
 #include "cli/cli.h"
+#include "cli/console_win32.h"
 #include "platform/signals/stop_signals.h"
 
 namespace {
-
-std::string narrow(std::wstring_view text, UINT code_page) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-  return out;
-}
 
 // The encoding the arguments are to be given in is the one the tool is told to speak.
 UINT terminal_code_page(int argc, wchar_t** argv) {
@@ -42,7 +33,7 @@ UINT terminal_code_page(int argc, wchar_t** argv) {
     } else {
       continue;
     }
-    code_page = value == L"gbk" ? 936 : CP_UTF8;
+    code_page = value == L"gbk" || value == L"GBK" ? 936 : CP_UTF8;
   }
   return code_page;
 }
@@ -56,28 +47,35 @@ bool is_console(DWORD which) {
 
 int wmain(int argc, wchar_t** argv) {
   const UINT code_page = terminal_code_page(argc, argv);
-  // Bytes in and out as they are: no "\r\n" for "\n", no end at a 0x1A byte.
+  // Bytes in and out as they are: no "\r\n" for "\n", and a piped 0x1A is a byte like any other, as it
+  // is to the Linux tool (a file of questions a pipe carries is read to its end). Typed questions end
+  // with Ctrl+Z, which the console reader below sees.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) SetConsoleOutputCP(code_page);
-  if (is_console(STD_INPUT_HANDLE)) SetConsoleCP(code_page);
-  const bool err_is_terminal = is_console(STD_ERROR_HANDLE);
-  if (err_is_terminal) {
-    // The progress bar redraws its line with escape sequences.
-    DWORD mode = 0;
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (GetConsoleMode(err, &mode)) SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  }
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i], code_page));
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    args.push_back(lexomir::terminal_text(argv[i], code_page));
+    names.push_back(lexomir::terminal_text(argv[i], CP_UTF8));
+  }
   // Cookies of earlier runs and of the window's are WinINet's own store; nothing to load or save here.
   // Ctrl+C stops a batch as on Linux: no question after it, whole answers kept, the status of an interrupt.
   lexomir::BatchStop stop;
   const lexomir::platform::StopSignals signals([&stop](int number) {
     stop.request(std::string("interrupted by ") + lexomir::platform::StopSignals::name(number));
   });
-  const int status = lexomir::run_cli(args, std::cin, std::cout, std::cerr, err_is_terminal, &stop);
+  // After the stop handler, so that its own handler runs first at a second Ctrl+C.
+  const lexomir::ConsoleState console(code_page);
+  const bool err_is_terminal = is_console(STD_ERROR_HANDLE);
+  std::unique_ptr<lexomir::ConsoleInput> typed;
+  std::unique_ptr<std::istream> typed_stream;
+  if (is_console(STD_INPUT_HANDLE)) {
+    typed = std::make_unique<lexomir::ConsoleInput>(GetStdHandle(STD_INPUT_HANDLE), code_page);
+    typed_stream = std::make_unique<std::istream>(typed.get());
+  }
+  const int status = lexomir::run_cli(args, typed_stream ? *typed_stream : std::cin, std::cout, std::cerr,
+                                      err_is_terminal, &stop, &names);
   return signals.received() != 0 ? 128 + signals.received() : status;
 }

@@ -395,4 +395,15 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   return parsed;
 }
 
+void take_file_names(CliOptions& options, const ParsedOptions& names) {
+  const CliOptions& other = names.options;
+  if (!names.error.empty() || other.inputs.size() != options.inputs.size() ||
+      other.proxy_files.size() != options.proxy_files.size() ||
+      other.output.empty() != options.output.empty())
+    return;
+  options.inputs = other.inputs;
+  options.proxy_files = other.proxy_files;
+  options.output = other.output;
+}
+
 }  // namespace lexomir

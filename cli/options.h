@@ -45,6 +45,10 @@ struct ParsedOptions {
 // "--name=value", "--" ends the options, options and texts in any order.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
+// Puts the file names (-i, -o, --proxy-file) of names, the same arguments parsed in another encoding, in
+// place of those of options; nothing changes when the two were not read alike.
+void take_file_names(CliOptions& options, const ParsedOptions& names);
+
 extern const char kUsage[];
 
 }  // namespace lexomir

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "batch/runner.h"
+#include "platform/files/files.h"
 #include "web/proxy_text.h"
 
 namespace lexomir {
@@ -22,7 +23,7 @@ const char* encoding_name(TerminalEncoding encoding) {
 bool read_proxy_file(const std::string& file, TerminalEncoding encoding, std::vector<Text>& given,
                      std::string& error) {
   errno = 0;
-  std::ifstream stream(file, std::ios::binary);
+  std::ifstream stream(platform::system_path(file), std::ios::binary);
   if (!stream) {
     error = "cannot read '" + file + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;

@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/files/files.h"
 
 namespace lexomir {
 namespace {
+
+// Past any sheet the batch window writes (about a million rows of words); the finished zip is read whole.
+constexpr std::size_t kLargestWorkbook = std::size_t(1) << 32;
 
 // A folder of our own for libxlsxwriter's scratch files and the finished zip, gone with the object.
 class ScratchFolder {
@@ -23,7 +25,7 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(platform::system_path(path_), ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -44,13 +46,6 @@ std::string first_characters(const std::string& text, std::size_t count, bool& c
     }
   }
   return text;
-}
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
 }
 
 // The first rows of the sheet as bars, the first row at the top as in the table.
@@ -146,9 +141,16 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
         std::string("cannot write the workbook: ") + lxw_strerror(failed != LXW_NO_ERROR ? failed : closed);
     return written;
   }
+  // A workbook that cannot be read back whole must not replace the user's file with nothing.
+  const std::optional<std::string> book =
+      platform::read_regular_file(zip_path, kLargestWorkbook, /*follow_links=*/false, written.error);
+  if (!book) {
+    if (written.error.empty()) written.error = "cannot read back the workbook written";
+    return written;
+  }
   platform::ReplaceOptions replace;
   replace.links = platform::LinkHandling::kReplaceTarget;
-  written.ok = platform::replace_content(path, read_whole(zip_path), replace, written.error);
+  written.ok = platform::replace_content(path, *book, replace, written.error);
   return written;
 }
 

@@ -2,9 +2,14 @@
 // Files and folders as the programs need them: a file's content replaced whole or not at all, a file locked
 // for as long as one process works on it, a file read without ever blocking, and the program's own folders.
 // One implementation per platform, chosen in CMake.
+//
+// The program holds every path as UTF-8 (on Linux, the bytes the system gave). Windows hears a narrow name
+// in the ANSI code page, which cannot say most names a Chinese user gives (结果.jsonl turns into mojibake):
+// so on Windows every name reaches the system here, as UTF-16, and nowhere else.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +24,11 @@ inline constexpr char kProgramName[] = "Lexomir";
 // tool, which has no Qt, agrees ($XDG_DATA_HOME, else ~/.local/share, then the program's name); on Windows
 // %APPDATA%\Lexomir. Not created here.
 std::string program_data_folder();
+
+// The system's own form of a path the program holds, for the streams and std::filesystem calls that name a
+// file: std::ifstream(system_path(name)), std::filesystem::status(system_path(name)). On Windows it is the
+// UTF-16 of the UTF-8 name, on Linux the same bytes.
+std::filesystem::path system_path(const std::string& path);
 
 // Creates folder and its missing parents, the new ones private to the user.
 bool make_private_folder(const std::string& folder);

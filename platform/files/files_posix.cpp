@@ -174,6 +174,8 @@ bool make_private_folder(const std::string& folder) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::filesystem::path system_path(const std::string& path) { return std::filesystem::path(path); }
+
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;

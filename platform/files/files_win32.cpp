@@ -195,6 +195,8 @@ bool make_private_folder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::filesystem::path system_path(const std::string& path) { return std::filesystem::path(wide(path)); }
+
 bool path_exists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

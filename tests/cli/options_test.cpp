@@ -193,6 +193,33 @@ TEST(CliOptions, PasswordsOfProxiesAreFoundInTheirArguments) {
   }
 }
 
+// Windows reads its UTF-16 arguments twice: the questions in the terminal's encoding, the file names in
+// UTF-8, the files service's form, which holds every name whatever the terminal's encoding lacks.
+TEST(CliOptions, FileNamesComeFromTheirOwnReadingOfTheArguments) {
+  // 问题.txt, 代理.txt and 结果.csv, then the question 北京, in GBK and in UTF-8.
+  const std::vector<std::string> gbk = {"--encoding",
+                                        "gbk",
+                                        "-i",
+                                        "\xCE\xCA\xCC\xE2.txt",
+                                        "--proxy-file=\xB4\xFA\xC0\xED.txt",
+                                        "-o\xBD\xE1\xB9\xFB.csv",
+                                        "\xB1\xB1\xBE\xA9"};
+  const std::vector<std::string> utf8 = {"--encoding", "gbk", "-i", "问题.txt", "--proxy-file=代理.txt",
+                                         "-o结果.csv", "北京"};
+  ParsedOptions parsed = parse_options(gbk);
+  ASSERT_EQ(parsed.error, "");
+  take_file_names(parsed.options, parse_options(utf8));
+  EXPECT_THAT(parsed.options.inputs, ElementsAre("问题.txt"));
+  EXPECT_THAT(parsed.options.proxy_files, ElementsAre("代理.txt"));
+  EXPECT_EQ(parsed.options.output, "结果.csv");
+  EXPECT_THAT(parsed.options.texts, ElementsAre("\xB1\xB1\xBE\xA9"));
+
+  // Read otherwise (here an error), the other reading is not trusted.
+  ParsedOptions kept = parse_options(gbk);
+  take_file_names(kept.options, parse_options({"-i", "问题.txt", "--nothing"}));
+  EXPECT_THAT(kept.options.inputs, ElementsAre("\xCE\xCA\xCC\xE2.txt"));
+}
+
 TEST(CliOptions, HelpGoesToStandardOutput) {
   std::istringstream in;
   std::ostringstream out;

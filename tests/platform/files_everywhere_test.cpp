@@ -144,5 +144,53 @@ TEST(FileLock, MarkerLeavesTheContentFree) {
   EXPECT_EQ(content_of(path), "before\nafter\n");
 }
 
+// Names a Chinese user gives, and some that no ANSI code page holds: each must reach the system as itself,
+// through every way the program names a file (the service's calls, streams, std::filesystem).
+TEST(SystemPath, EveryNameReachesItsOwnFile) {
+  struct Case {
+    const char* label;
+    std::u8string name;
+  };
+  const Case cases[] = {
+      {"Chinese", u8"结果.jsonl"},
+      {"Chinese with a blank", u8"代理 列表.txt"},
+      {"beyond GBK: an emoji", u8"问题😀.txt"},
+      {"beyond GBK: Hangul", u8"질문.csv"},
+      {"ASCII", u8"plain.txt"},
+  };
+  TempDir folder;
+  ASSERT_TRUE(folder.ok());
+  std::size_t made = 0;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.label);
+    const std::string name(item.name.begin(), item.name.end());
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(replace(path, "a", LinkHandling::kReplaceLink));
+    std::ofstream(platform::system_path(path), std::ios::binary | std::ios::app) << "b";
+    std::ostringstream back;
+    back << std::ifstream(platform::system_path(path), std::ios::binary).rdbuf();
+    EXPECT_EQ(back.str(), "ab");
+    std::string error;
+    EXPECT_EQ(platform::read_regular_file(path, 10, false, error), "ab") << error;
+    EXPECT_TRUE(platform::path_exists(path));
+    EXPECT_EQ(std::filesystem::status(platform::system_path(path)).type(),
+              std::filesystem::file_type::regular);
+    ++made;
+    // The name the system lists is the one given, as a UTF-8 path names it, never its bytes in another
+    // code page.
+    bool listed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::system_path(folder.path()))) {
+      listed = listed || entry.path().filename() == std::filesystem::path(item.name);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(entries(folder.path()), made);
+    const std::optional<std::string> aside = platform::set_aside(path, "damaged", error);
+    ASSERT_TRUE(aside) << error;
+    EXPECT_EQ(*aside, path + ".damaged");
+    EXPECT_EQ(platform::read_regular_file(*aside, 10, false, error), "ab") << error;
+    EXPECT_FALSE(platform::path_exists(path));
+  }
+}
+
 }  // namespace
 }  // namespace lexomir::testing

@@ -11,12 +11,16 @@ usage: compare_builds.py LINUX_CLI WINDOWS_EXE WINE DATA_DIR
 import glob
 import http.server
 import os
+import pty
+import re
+import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import tty
 import urllib.parse
 
 LINUX, WINDOWS, WINE, DATA = sys.argv[1:5]
@@ -259,6 +263,212 @@ def compare_shared_lock(host):
     return same
 
 
+# Chinese file names, given to both programs as a user types them (-i, -o, --proxy-file, --resume), in both
+# terminal encodings and under two ANSI code pages of the Windows program: Wine's default, and zh-CN's 936
+# (from LANG, with a zh_CN.UTF-8 locale built by localedef when the system has none). Each run happens in a
+# folder of its own; what the programs print and what the folder holds afterwards (every name and every
+# byte) must be the same, and the Windows program must take about the time the Linux one takes.
+NAME_TIME_SLACK = 30  # seconds for Wine to start its process, on a busy machine
+
+
+def chinese_locale():
+    """The environment that makes Wine's ANSI code page 936, or None when no zh_CN locale can be had."""
+    if subprocess.run(['locale', '-a'], capture_output=True, text=True).stdout.lower().find('zh_cn.utf8') >= 0:
+        return {'LANG': 'zh_CN.UTF-8', 'LC_ALL': 'zh_CN.UTF-8'}
+    folder = tempfile.mkdtemp()
+    made = subprocess.run(['localedef', '-i', 'zh_CN', '-f', 'UTF-8', os.path.join(folder, 'zh_CN.UTF-8')],
+                          capture_output=True)
+    if made.returncode != 0:
+        return None
+    return {'LOCPATH': folder, 'LANG': 'zh_CN.UTF-8', 'LC_ALL': 'zh_CN.UTF-8'}
+
+
+def ansi_code_page(env):
+    """The ANSI code page a Wine process gets in this environment, as the registry says."""
+    done = subprocess.run([WINE, 'reg', 'query', r'HKLM\System\CurrentControlSet\Control\Nls\CodePage', '/v',
+                           'ACP'], capture_output=True, timeout=TIMEOUT, env=dict(os.environ, **env))
+    words = done.stdout.split()
+    return words[-1].decode('ascii', 'replace') if done.returncode == 0 and words else '?'
+
+
+def run_named_in(program, args, folder, env, stdin=b''):
+    # The run happens in a folder of its own: the program is named from anywhere.
+    command = [os.path.abspath(program)] + [arg[program == WINDOWS] if isinstance(arg, tuple) else arg
+                                            for arg in args]
+    full_env = dict(os.environ, **env)
+    if program == WINDOWS:
+        command = [WINE] + command
+        full_env.setdefault('WINEDEBUG', '-all')
+    start = time.monotonic()
+    done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, env=full_env, input=stdin, cwd=folder)
+    return (done.stdout, done.stderr, done.returncode), time.monotonic() - start
+
+
+def folder_content(folder):
+    content = []
+    for name in sorted(os.listdir(folder.encode())):
+        with open(os.path.join(folder.encode(), name), 'rb') as f:
+            content.append((name.decode('utf-8', 'backslashreplace'), f.read()))
+    return content
+
+
+def name_scenarios(host):
+    """(name, files made first, runs); a run is (args, stdin). An argument given as a pair is (Linux's bytes,
+    Windows's text): the one character GBK lacks reaches the Linux tool as bytes that are not GBK."""
+    highlight = ['-m', 'highlight', '--delay', '0', '--host', host]
+    gbk_questions = '姓氏\n出错\n'.encode('gbk')
+    return [
+        ('names: -i and -o', {'问题.txt': '姓氏\n第二页\n'.encode()},
+         [(highlight + ['--json', '-i', '问题.txt', '-o', '结果.jsonl'], b'')]),
+        ('names: --proxy-file', {'代理.txt': ('# 代理\n%s\n' % host).encode()},
+         [(['-m', 'keywords', '--delay', '0', '--host', host, '--proxy-file', '代理.txt', '--format', 'csv',
+            '-o', '结果.csv', '姓氏'], b'')]),
+        ('names: --resume', {'问题.txt': '姓氏\n出错\n没有\n'.encode()},
+         [(highlight + ['--json', '-i', '问题.txt', '-o', '结果.jsonl'], b''),
+          (highlight + ['--json', '-i', '问题.txt', '-o', '结果.jsonl', '--resume'], b'')]),
+        ('names: GBK -i, -o', {'问题.txt': gbk_questions},
+         [(highlight + ['--encoding', 'gbk', '--format', 'csv', '-i', '问题.txt', '-o', '结果.csv'], b'')]),
+        ('names: GBK --resume, stdin', {},
+         [(highlight + ['--encoding', 'gbk', '--format', 'csv', '-o', '结果.csv'], gbk_questions),
+          (highlight + ['--encoding', 'gbk', '--format', 'csv', '-o', '结果.csv', '--resume'], gbk_questions)]),
+        ('names: a missing -i', {}, [(highlight + ['-i', '没有这个文件.txt'], b'')]),
+        ('GBK lacks it: an argument',  {},
+         [(highlight + ['--encoding', 'gbk', ('北京'.encode('gbk') + b'\xff', '北京😀')], b'')]),
+    ]
+
+
+def compare_names(host):
+    locales = [('default locale', {})]
+    chinese = chinese_locale()
+    if chinese:
+        locales.append(('zh-CN locale', chinese))
+    else:
+        print('no zh_CN locale could be made: the zh-CN runs are left out')
+    failed = total = 0
+    for locale_name, env in locales:
+        print('%s: Wine ANSI code page %s' % (locale_name, ansi_code_page(env)))
+        for name, files, runs in name_scenarios(host):
+            total += 1
+            folders = {}
+            results = {}
+            for program in (LINUX, WINDOWS):
+                folder = folders[program] = tempfile.mkdtemp()
+                for file_name, data in files.items():
+                    with open(os.path.join(folder, file_name), 'wb') as f:
+                        f.write(data)
+                results[program] = [run_named_in(program, args, folder, env, stdin) for args, stdin in runs]
+            problems = []
+            for step, (linux, windows) in enumerate(zip(results[LINUX], results[WINDOWS]), 1):
+                for label, a, b in zip(('stdout', 'stderr', 'exit'), linux[0], windows[0]):
+                    if a != b:
+                        problems.append('run %d %s linux: %r\n  run %d %s windows: %r' % (
+                            step, label, a[:400] if isinstance(a, bytes) else a, step, label,
+                            b[:400] if isinstance(b, bytes) else b))
+                if windows[1] > 2 * linux[1] + NAME_TIME_SLACK:
+                    problems.append('run %d took %.1f s under Wine, %.1f s on Linux' % (step, windows[1], linux[1]))
+            linux_files, windows_files = folder_content(folders[LINUX]), folder_content(folders[WINDOWS])
+            if linux_files != windows_files:
+                problems.append('folder linux:   %r\n  folder windows: %r' % (
+                    [(n, d[:200]) for n, d in linux_files], [(n, d[:200]) for n, d in windows_files]))
+            for folder in folders.values():
+                shutil.rmtree(folder, ignore_errors=True)
+            print('%-40s %s (exit %s; %s)' % (
+                locale_name + ', ' + name,
+                'DIFFERENT' if problems else 'same',
+                '/'.join(str(r[0][2]) for r in results[LINUX]),
+                ', '.join('%.1f s / %.1f s' % (l[1], w[1]) for l, w in zip(results[LINUX], results[WINDOWS]))))
+            if problems:
+                failed += 1
+                print('  ' + '\n  '.join(problems))
+    print('%d of %d file-name scenarios differ' % (failed, total))
+    return failed
+
+
+def run_at_console(command, typed, folder, env):
+    """Runs a Windows command with a terminal for its console, as a user at a prompt has, types the keys in
+    typed, and returns (exit status, what the console showed, seconds). The terminal is raw, so that Ctrl+Z
+    reaches the console instead of the terminal's own job control."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    start = time.monotonic()
+    process = subprocess.Popen([WINE] + command, stdin=slave, stdout=slave, stderr=slave, cwd=folder,
+                               env=dict(os.environ, WINEDEBUG='-all', **env))
+    os.close(slave)
+    shown = bytearray()
+
+    def drain():
+        while True:
+            try:
+                data = os.read(master, 65536)
+            except OSError:
+                return
+            if not data or len(shown) > 1 << 20:
+                return
+            shown.extend(data)
+
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    os.write(master, typed)
+    try:
+        status = process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = 'still running after %d s' % TIMEOUT
+    elapsed = time.monotonic() - start
+    reader.join(5)
+    os.close(master)
+    return status, bytes(shown), elapsed
+
+
+def compare_console(host):
+    """Questions typed at a console: the Windows program reads them from the console (Ctrl+Z at the start of
+    a line ends them), the Linux one gets the same lines through a pipe. The answers written and the exit
+    status must be the same. A run at a console cannot be compared byte for byte (the console draws the
+    progress and echoes the keys), nor can the code pages be asked of the Linux program: the last check is
+    Wine's alone, and bounded like the rest."""
+    highlight = ['-m', 'highlight', '--delay', '0', '--host', host, '--json', '-o', '结果.jsonl']
+    scenarios = [
+        ('typed: UTF-8, Ctrl+Z ends', highlight, '姓氏\r第二页\r\x1a\r'.encode(), '姓氏\n第二页\n'.encode()),
+        ('typed: GBK lacks a character', highlight + ['--encoding', 'gbk'], '姓氏\r北京😀\r\x1a\r'.encode(),
+         '姓氏\n'.encode('gbk') + '北京'.encode('gbk') + b'\xff\n'),
+    ]
+    failed = 0
+    for name, args, typed, piped in scenarios:
+        folders = [tempfile.mkdtemp(), tempfile.mkdtemp()]
+        (linux, _, linux_status), linux_time = run_named_in(LINUX, args, folders[0], {}, piped)
+        windows_status, shown, windows_time = run_at_console([os.path.abspath(WINDOWS)] + args, typed,
+                                                             folders[1], {})
+        problems = []
+        if linux_status != windows_status:
+            problems.append('exit linux %s, windows %s; the console showed %r' % (linux_status, windows_status,
+                                                                                 shown[-600:]))
+        if folder_content(folders[0]) != folder_content(folders[1]):
+            problems.append('folder linux:   %r\n  folder windows: %r' % (folder_content(folders[0]),
+                                                                         folder_content(folders[1])))
+        if windows_time > 2 * linux_time + NAME_TIME_SLACK:
+            problems.append('%.1f s under Wine, %.1f s on Linux' % (windows_time, linux_time))
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+        print('%-40s %s (exit %s; %.1f s / %.1f s)' % (name, 'DIFFERENT' if problems else 'same', linux_status,
+                                                      linux_time, windows_time))
+        if problems:
+            failed += 1
+            print('  ' + '\n  '.join(problems))
+    # The console's code pages, as cmd.exe shows them before the run and after it.
+    program = 'Z:' + os.path.abspath(WINDOWS).replace('/', '\\')
+    status, shown, elapsed = run_at_console(
+        ['cmd', '/c', 'chcp & "%s" --encoding gbk --version >NUL & chcp' % program], b'', None, {})
+    pages = re.findall(rb'(\d+)\s*\r?\n', shown)
+    same = status == 0 and len(pages) == 2 and pages[0] == pages[1] and elapsed < TIMEOUT
+    print('%-40s %s (code pages %s; %.1f s)' % ('console code pages put back', 'same' if same else 'DIFFERENT',
+                                               b'/'.join(pages).decode(), elapsed))
+    if not same:
+        failed += 1
+        print('  the console showed %r' % shown[-600:])
+    print('%d of %d console scenarios differ' % (failed, len(scenarios) + 1))
+    return failed
+
+
 def main():
     server = Server(('127.0.0.1', 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -307,13 +517,15 @@ def main():
             failed += 0 if compare_file_scenario(name, steps, kept) else 1
         failed += 0 if compare_null_device(host) else 1
         failed += 0 if compare_shared_lock(host) else 1
+        names_failed = compare_names(host)
+        names_failed += compare_console(host)
     finally:
         if proxy:
             proxy.kill()
             proxy.wait()
         server.shutdown()
     print('%d of %d scenarios differ' % (failed, len(scenarios)))
-    return 1 if failed else 0
+    return 1 if failed or names_failed else 0
 
 
 if __name__ == '__main__':
