@@ -13,6 +13,7 @@
 
 #include "batch/batch_stop.h"
 #include "cli/cli.h"
+#include "platform/inet/cookie_file.h"
 #include "platform/signals/stop_signals.h"
 
 namespace {
@@ -72,12 +73,19 @@ int wmain(int argc, wchar_t** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i], code_page));
-  // Cookies of earlier runs and of the window's are WinINet's own store; nothing to load or save here.
+  // The cookies of earlier runs, of this tool's and of the window's, and this run's kept for the next, in the
+  // same file as on Linux: what befell it is said before the run and after it, each thing once.
+  const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
+  const auto say = [](const lexomir::platform::CookieFileStatus& status) {
+    if (!status.message.empty()) std::cerr << "lexomir-cli: " << status.message << '\n' << std::flush;
+  };
+  say(cookies.loaded());
   // Ctrl+C stops a batch as on Linux: no question after it, whole answers kept, the status of an interrupt.
   lexomir::BatchStop stop;
   const lexomir::platform::StopSignals signals([&stop](int number) {
     stop.request(std::string("interrupted by ") + lexomir::platform::StopSignals::name(number));
   });
   const int status = lexomir::run_cli(args, std::cin, std::cout, std::cerr, err_is_terminal, &stop);
+  say(cookies.save());
   return signals.received() != 0 ? 128 + signals.received() : status;
 }
