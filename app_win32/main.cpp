@@ -10,6 +10,7 @@
 #include "app_win32/main_window.h"
 #include "app_win32/startup.h"
 #include "lexomir/version.h"
+#include "platform/inet/cookie_file.h"
 #include "segmentation/search_service.h"
 #include "text/process_events.h"
 
@@ -37,6 +38,7 @@ int wmain(int argc, wchar_t* argv[]) {
   OleInitialize(nullptr);
   const lexomir::win32::StartupFolders folders = lexomir::win32::folders_from_system();
   SetCurrentDirectoryW(folders.program_dir.c_str());
+  const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
   lexomir::set_process_events_hook(&pump_this_threads_messages);
 
   const lexomir::SearchService service;
@@ -53,6 +55,7 @@ int wmain(int argc, wchar_t* argv[]) {
   const int code = lexomir::win32::run_message_loop(window);
   if (lexomir::ui::runs_under_way() > 0) {
     // A run still going would race the teardown of what it uses; end as the closed window asks.
+    cookies.save();
     std::fflush(nullptr);
     std::_Exit(code);
   }

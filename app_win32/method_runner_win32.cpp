@@ -1,12 +1,12 @@
 // The one-click dispatch's threads on Windows: a thread of the system's own with the default stack size,
-// whose handle is closed at once, so nobody waits for it. WinINet keeps its own cookies, so a run has no
-// cookie file to leave behind.
+// whose handle is closed at once, so nobody waits for it.
 #include <windows.h>
 
 #include <atomic>
 #include <memory>
 
 #include "app/method_runner.h"
+#include "platform/inet/cookie_file.h"
 #include "segmentation/methods.h"
 
 namespace lexomir::ui {
@@ -32,9 +32,16 @@ DWORD WINAPI run_method(void* parameter) {
 }  // namespace
 
 MethodSet real_methods(const SearchService& service) {
+  // Each run leaves the cookies it met in the cookie file, so a program that ends abruptly loses none.
   return {
-      [service](WindowOperations& window) { window.show_run_outcome(run_keyword_method(window, service)); },
-      [service](WindowOperations& window) { window.show_run_outcome(run_highlight_method(window, service)); },
+      [service](WindowOperations& window) {
+        window.show_run_outcome(run_keyword_method(window, service));
+        platform::save_cookie_file(platform::default_cookie_file());
+      },
+      [service](WindowOperations& window) {
+        window.show_run_outcome(run_highlight_method(window, service));
+        platform::save_cookie_file(platform::default_cookie_file());
+      },
   };
 }
 

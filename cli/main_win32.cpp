@@ -15,6 +15,7 @@
 #include "batch/batch_stop.h"
 #include "cli/cli.h"
 #include "cli/console_win32.h"
+#include "platform/inet/cookie_file.h"
 #include "platform/signals/stop_signals.h"
 
 namespace {
@@ -60,7 +61,13 @@ int wmain(int argc, wchar_t** argv) {
     args.push_back(lexomir::terminal_text(argv[i], code_page));
     names.push_back(lexomir::terminal_text(argv[i], CP_UTF8));
   }
-  // Cookies of earlier runs and of the window's are WinINet's own store; nothing to load or save here.
+  // The cookies of earlier runs, of this tool's and of the window's, and this run's kept for the next, in the
+  // same file as on Linux: what befell it is said before the run and after it, each thing once.
+  const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
+  const auto say = [](const lexomir::platform::CookieFileStatus& status) {
+    if (!status.message.empty()) std::cerr << "lexomir-cli: " << status.message << '\n' << std::flush;
+  };
+  say(cookies.loaded());
   // Ctrl+C stops a batch as on Linux: no question after it, whole answers kept, the status of an interrupt.
   lexomir::BatchStop stop;
   const lexomir::platform::StopSignals signals([&stop](int number) {
@@ -77,5 +84,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   const int status = lexomir::run_cli(args, typed_stream ? *typed_stream : std::cin, std::cout, std::cerr,
                                       err_is_terminal, &stop, &names);
+  say(cookies.save());
   return signals.received() != 0 ? 128 + signals.received() : status;
 }

@@ -1,18 +1,14 @@
 #pragma once
-// The one cookie store of the process, shared by every request on every thread through a curl share handle.
+// The one cookie store of the process, shared by every request on every thread: on Linux the store of
+// libcurl's share handle (curl_cookie_share.h), on Windows a store of our own that the WinINet layer reads
+// and fills (cookie_jar.h), since WinINet's would keep every cookie a server sets and send them all back.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <curl/curl.h>
-
 namespace lexomir::platform {
-
-// Initialises libcurl once for the process and hands out the share handle that holds the cookies.
-// It lives as long as the process: detached workers may still use it while the program ends.
-CURLSH* cookie_share();
 
 // Empties the store, so that tests which read the exact bytes of a request start from no cookies.
 void clear_cookies();
@@ -46,10 +42,23 @@ bool add_cookie_line(const std::string& line);
 // Takes the cookie of this key out of the store.
 void remove_cookie(const StoredCookie& cookie);
 
+// Of the live cookies, oldest first, the places of those beyond the limits: from the newest back, a cookie
+// past its domain's share, or past the whole store's, goes.
+std::vector<std::size_t> cookies_beyond_limits(const std::vector<StoredCookie>& oldest_first);
+
+// The time an Expires attribute names, in seconds since 1970; nothing when it names none. Read by the
+// system's own date parser (libcurl's, WinINet's), so a date means what it means to the library that sends.
+std::optional<long long> cookie_date(const std::string& text);
+
+// Whether host lies in the cookie domain (without its leading dot): the domain itself or a name under it.
+bool host_in_cookie_domain(std::string_view host, std::string_view domain);
+
 // A cookie given as name and data ("1; path=/; expires=...") for host, as one line in the Netscape cookie
-// file format that the store reads. Host-only unless the data names a domain that the host lies in.
-// Nothing when the store could not keep it (no name, or tabs and line breaks that the format cannot carry).
+// file format that the store reads. Host-only unless the data names a domain that the host lies in; without
+// a Path attribute the cookie's path is default_path. Nothing when the store could not keep it (no name, or
+// tabs and line breaks that the format cannot carry).
 std::optional<std::string> netscape_cookie_line(const std::string& host, const std::string& name,
-                                                const std::string& data);
+                                                const std::string& data,
+                                                const std::string& default_path = "/");
 
 }  // namespace lexomir::platform

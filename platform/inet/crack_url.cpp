@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/inet/cookie_store.h"
+#include "platform/inet/curl_cookie_share.h"
 #include "platform/inet/internet.h"
 
 namespace lexomir::platform {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/inet/cookie_store.h"
+#include "platform/inet/curl_cookie_share.h"
 #include "platform/inet/internet.h"
 #include "platform/inet/transfer_cancel.h"
 

@@ -3,7 +3,8 @@
 // open a request, send it, read the body, query the raw response headers, close, set a cookie.
 //
 // It is an interface because the worker's tests must record exactly what passes through it (flags, header
-// text, order of calls); the program itself uses the one implementation over libcurl (make_internet).
+// text, order of calls); the program itself uses the one implementation of its build (make_internet): over
+// libcurl on Linux, over WinINet on Windows, with the same outcomes, limits and cookies.
 //
 // The implementation sends these header lines of its own, in this order, ahead of the header text of the
 // request: Host; User-Agent (the session's agent, left out when empty); Cookie from the process-wide store
@@ -97,7 +98,7 @@ struct InternetLimits {
   std::uint64_t max_body_bytes = 0;
 };
 
-// A layer over libcurl sharing the process-wide cookie store. One per exchange: cancel() ends it for good.
+// The build's layer, sharing the process-wide cookie store. One per exchange: cancel() ends it for good.
 std::shared_ptr<Internet> make_internet(const InternetLimits& limits = {});
 
 // A URL taken apart as a browser would: scheme (lower case), host, port (the scheme's when none is given),
