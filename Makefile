@@ -60,32 +60,41 @@ install:
 	cmake --build --preset run -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(PREFIX)" --strip
 
-# The release build with the Makefile generator, as Debian's tools build, then CPack's .deb.
+# The release build with the Makefile generator, as Debian's tools build, then CPack's .deb. Warnings are
+# errors in CI, as in the other builds.
 package:
 	@bash scripts/install-deps.sh package
-	@cmake --preset package >/dev/null
+	@cmake --preset package -DLEXOMIR_WERROR=$(if $(CI),ON,OFF) >/dev/null
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack -G DEB
 	@ls -1 build/package/*.deb
 
 # The Windows build's Wine keeps its state in the build tree; made once, before the tests start at once.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-# Warnings are errors in CI, as in the Linux builds.
-WINDOWS_FLAGS = $(if $(CI),-DLEXOMIR_WERROR=ON,-DLEXOMIR_WERROR=OFF)
+# Warnings are errors in CI, as in the Linux builds. The tests compare the Windows tool with the Linux one
+# of the same preset, which make test-windows builds: named from the start, so the build is configured once.
+LINUX_CLI = $(CURDIR)/build/$(PRESET)/cli/lexomir-cli
+WINDOWS_FLAGS = $(if $(CI),-DLEXOMIR_WERROR=ON,-DLEXOMIR_WERROR=OFF) -DLEXOMIR_LINUX_CLI=$(LINUX_CLI)
+
+# Configured when the flags or the presets changed since the last time, not on every make (a change to a
+# CMakeLists.txt makes the build configure again by itself).
+WINDOWS_STAMP = build/windows/make-flags
 
 windows:
 	@bash scripts/install-deps.sh windows
-	@cmake --preset windows $(WINDOWS_FLAGS) >/dev/null
+	@[ -f build/windows/build.ninja ] && [ "$$(cat $(WINDOWS_STAMP) 2>/dev/null)" = "$(WINDOWS_FLAGS)" ] && \
+	  [ $(WINDOWS_STAMP) -nt CMakePresets.json ] || \
+	  { cmake --preset windows $(WINDOWS_FLAGS) >/dev/null && echo "$(WINDOWS_FLAGS)" >$(WINDOWS_STAMP); }
 	cmake --build --preset windows -j $(JOBS) --target lexomir-cli lexomir lexomir_windows_package
 	@ls -1 build/windows/dist/*.exe build/windows/*.zip build/windows/*-setup.exe
 
 # The Linux tool is built too: one test asks both programs the same questions and compares every byte.
 # Wine 8 makes no window without an X display: the tests share one Xvfb, and a Wine session started on it
 # (a server left from an earlier run still talks to that run's display).
+# The programs are those make windows built; only the tests are built here.
 test-windows: windows
 	@cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS) --target lexomir-cli
-	@cmake --preset windows $(WINDOWS_FLAGS) -DLEXOMIR_LINUX_CLI=$(CURDIR)/build/$(PRESET)/cli/lexomir-cli >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 	@$(WINE_ENV) wineserver -k 2>/dev/null || true
 	xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '$(WINE_ENV) wine wineboot --init && ctest --preset windows -j $(JOBS)'

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
   // Answered before Qt starts, so it works without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("lexomir %s\n", lexomir::kVersion);
+      std::printf("lexomir %s\n%s", lexomir::kVersion, lexomir::kVersionNotice);
       return 0;
     }
   }

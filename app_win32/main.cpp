@@ -31,7 +31,7 @@ void pump_this_threads_messages() {
 int wmain(int argc, wchar_t* argv[]) {
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--version") == 0) {
-      std::printf("lexomir %s\n", lexomir::kVersion);
+      std::printf("lexomir %s\n%s", lexomir::kVersion, lexomir::kVersionNotice);
       return 0;
     }
   }

@@ -79,7 +79,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
   const CliOptions& options = parsed.options;
   if (options.help || options.version) {
     if (options.help) out << kUsage;
-    if (options.version) out << "lexomir-cli " << kVersion << "\n";
+    if (options.version) out << "lexomir-cli " << kVersion << "\n" << kVersionNotice;
     out << std::flush;
     return out ? kExitOk : failure(err, encoding, "cannot write to standard output" + system_error());
   }

@@ -28,11 +28,11 @@ set(PCRE2_SUPPORT_LIBBZ2 OFF CACHE BOOL "" FORCE)
 set(PCRE2_SUPPORT_LIBZ OFF CACHE BOOL "" FORCE)
 set(PCRE2_SUPPORT_LIBREADLINE OFF CACHE BOOL "" FORCE)
 set(PCRE2_SUPPORT_LIBEDIT OFF CACHE BOOL "" FORCE)
-# Its own sources, built without our warnings.
-
+# Its own sources, and the workbook libraries', built without our warnings.
 get_directory_property(lexomir_options COMPILE_OPTIONS)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 add_subdirectory(${LEXOMIR_PCRE2_SOURCE_DIR} ${CMAKE_BINARY_DIR}/pcre2 EXCLUDE_FROM_ALL SYSTEM)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-workbook.cmake)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${lexomir_options}")
 add_library(lexomir_pcre2 INTERFACE)
 target_link_libraries(lexomir_pcre2 INTERFACE pcre2-16-static)

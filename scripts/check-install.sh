@@ -34,11 +34,17 @@ for size in 16 22 24 32 48 64 128 256; do
     fail "icon ${size}x${size} is not a PNG of that size"
 done
 
+# The Debian copyright file names Lexomir's licence for every file of its own.
+grep -q '^License: Expat$' "$stage/usr/share/doc/lexomir/copyright" || fail "copyright names no licence"
+
 version=$(sed -n 's/^project(Lexomir VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
-[ "$("$stage/usr/bin/lexomir-cli" --version)" = "lexomir-cli $version" ] || fail "lexomir-cli --version"
+# The first line is the name and version; the licence follows.
+[ "$("$stage/usr/bin/lexomir-cli" --version | head -1)" = "lexomir-cli $version" ] || fail "lexomir-cli --version"
+"$stage/usr/bin/lexomir-cli" --version | grep -q '^Licence MIT: ' || fail "lexomir-cli --version names no licence"
 # No display: a program that opened a window here would fail.
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$stage/usr/bin/lexomir" --version)" = "lexomir $version" ] ||
-  fail "lexomir --version"
+shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$stage/usr/bin/lexomir" --version)
+[ "$(echo "$shown" | head -1)" = "lexomir $version" ] || fail "lexomir --version"
+echo "$shown" | grep -q '^Licence MIT: ' || fail "lexomir --version names no licence"
 
 # The completion, as bash-completion loads it.
 completions=$(

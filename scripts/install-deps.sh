@@ -3,8 +3,8 @@
 #   scripts/install-deps.sh run      building and running the two programs (make run, make install)
 #   scripts/install-deps.sh package  ... and building the .deb (make package)
 #   scripts/install-deps.sh test     ... and every test, benchmark and fuzz target (make test, the default)
-#   scripts/install-deps.sh windows  the cross compiler, Wine and PCRE2's source for the Windows build
-#                                    (make windows, make test-windows); see fetch_pcre2_source below
+#   scripts/install-deps.sh windows  the cross compiler, Wine and the sources of the libraries the Windows
+#                                    build links (make windows, make test-windows); see fetch_source below
 # Installs only what is missing, as root or through sudo. It starts, stops and disables no service: a
 # package's own service (tinyproxy's) is left as the package set it up; the tests start a proxy of their own.
 set -euo pipefail
@@ -32,8 +32,9 @@ test_adds=(
   desktop-file-utils appstream bash-completion
 )
 
-# Debian has no cross-built ICU, libcurl or PCRE2: the Windows build uses the system's own services where it
-# can, builds PCRE2 from Debian's source package, and generates its tables with the build machine's ICU.
+# Debian has no cross-built ICU, libcurl, PCRE2 or workbook libraries: the Windows build uses the system's own
+# services where it can, builds PCRE2, zlib, minizip, expat and libxlsxwriter from Debian's source packages,
+# and generates its tables with the build machine's ICU.
 # GoogleTest is built from the sources that libgtest-dev ships. The Linux-side tests it runs beside (the
 # loopback servers, tinyproxy) come from the test list.
 windows_adds=(
@@ -89,71 +90,108 @@ if [ ${#missing[@]} -ne 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The PCRE2 of the Windows build is the very source of the Linux library (Debian's package of the same
-# version, its patches applied), unpacked into build/windows-deps/pcre2 for CMake to build with the cross
-# compiler. apt needs a deb-src entry for it: one is made from the machine's own sources, naming no host of
-# its own, and each file is checked against the checksums of the .dsc.
-fetch_pcre2_source() {
-  local cache=build/windows-deps
+# The libraries the Windows build links statically are built from the very sources of the Linux libraries:
+# Debian's source package of the installed version (its patches applied), unpacked into
+# build/windows-deps/NAME for CMake to build with the cross compiler. Each file is checked against the
+# checksums of the .dsc.
+#   pcre2          the regex engine (libpcre2-16-0)
+#   zlib, minizip  reading and writing the zip a workbook is (zlib1g, libminizip1: Debian packs zlib's
+#                  contrib/minizip as a source package of its own)
+#   expat          reading a workbook's XML (libexpat1)
+#   libxlsxwriter  writing workbooks (libxlsxwriter-dev)
+windows_sources=(
+  "pcre2 libpcre2-16-0"
+  "zlib zlib1g"
+  "minizip libminizip1"
+  "expat libexpat1"
+  "libxlsxwriter libxlsxwriter-dev"
+)
+
+# apt finds the source packages through a list of its own under build/apt: deb-src entries made from the
+# machine's own sources (naming no host of their own), with their own index and cache. The machine's apt
+# configuration is read, never changed, and its index of binary packages is left as it is. apt run as root
+# would hand the downloads to its _apt user, who cannot write into a build tree: they run as the caller.
+private_apt() {
+  local command=$1
+  shift
+  "$command" -o Dir::Etc::SourceList="$apt_root/sources.list" \
+    -o Dir::Etc::SourceParts="$apt_root/sources.list.d" \
+    -o Dir::State::Lists="$apt_root/lists" -o Dir::Cache="$apt_root/cache" \
+    -o Dir::State::extended_states="$apt_root/extended_states" \
+    -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# deb-src beside every deb entry of the machine's sources (deb822 or one-line).
+write_source_list() {
+  rm -rf "$apt_root"
+  mkdir -p "$apt_root/sources.list.d" "$apt_root/lists/partial" "$apt_root/cache/archives/partial"
+  : >"$apt_root/sources.list"
+  local sources=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$sources" ]; then
+    sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$sources" >"$apt_root/sources.list.d/debian-src.sources"
+  elif [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >"$apt_root/sources.list.d/debian-src.list"
+  else
+    echo "install-deps: no apt sources to derive a deb-src entry from" >&2
+    exit 1
+  fi
+  private_apt apt-get update -qq
+}
+
+# fetch_source SOURCE BINARY: the source package SOURCE of the version of the installed package BINARY,
+# unpacked into build/windows-deps/SOURCE unless it is there already.
+fetch_source() {
+  local source=$1 binary=$2 cache=build/windows-deps
   local version
-  version=$(dpkg-query -W -f='${source:Version}' libpcre2-16-0)
-  local stamp="$cache/pcre2.version"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -f "$cache/pcre2/CMakeLists.txt" ]; then
+  version=$(dpkg-query -W -f='${source:Version}' "$binary")
+  local stamp="$cache/$source.version" download="$cache/download/$source"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -d "$cache/$source" ]; then
     return 0
   fi
-  if ! apt-cache showsrc pcre2 2>/dev/null | grep -q '^Version:'; then
-    add_source_entries
-    as_root apt-get update -qq
+  if ! private_apt apt-cache showsrc "$source" 2>/dev/null | grep -q '^Version:'; then
+    write_source_list
   fi
-  rm -rf "$cache/download" "$cache/pcre2" "$stamp"
-  mkdir -p "$cache/download"
+  rm -rf "$download" "${cache:?}/$source" "$stamp"
+  mkdir -p "$download"
   # The installed version when its source can be had; else the newest source of the same upstream version
   # (a mirror may carry the binary of a security update without its source), which builds the same way.
   local upstream=${version%-*} candidate fetched=
-  for candidate in "$version" $(apt-cache showsrc pcre2 | sed -n 's/^Version: //p' | sort -r -V); do
+  local versions
+  versions=$(private_apt apt-cache showsrc "$source" | sed -n 's/^Version: //p' | sort -r -V)
+  for candidate in "$version" $versions; do
     [ "${candidate%-*}" = "$upstream" ] || continue
-    rm -f "$cache"/download/*
-    if (cd "$cache/download" && apt-get source --download-only -qq "pcre2=$candidate" >/dev/null 2>&1); then
+    rm -f "$download"/*
+    if (cd "$download" &&
+      private_apt apt-get source --download-only -qq "$source=$candidate" >/dev/null 2>&1); then
       fetched=$candidate
       break
     fi
   done
   if [ -z "$fetched" ]; then
-    echo "install-deps: no source package of pcre2 $upstream can be fetched" >&2
+    echo "install-deps: no source package of $source $upstream can be fetched" >&2
     exit 1
   fi
-  [ "$fetched" = "$version" ] || echo "install-deps: pcre2 $version has no source here; using $fetched" >&2
+  [ "$fetched" = "$version" ] || echo "install-deps: $source $version has no source here; using $fetched" >&2
   local dsc
-  dsc=$(ls "$cache"/download/pcre2_*.dsc)
+  dsc=$(ls "$download"/*.dsc)
   # The Checksums-Sha256 field: one " HASH SIZE NAME" line per file of the source package.
   local checked=0
   while read -r hash _ name; do
     [ -n "$name" ] || continue
-    echo "$hash  $cache/download/$name" | sha256sum --check --quiet - ||
+    echo "$hash  $download/$name" | sha256sum --check --quiet - ||
       { echo "install-deps: $name does not match $dsc" >&2; exit 1; }
     checked=$((checked + 1))
   done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
   [ "$checked" -ge 2 ] || { echo "install-deps: $dsc lists no checksums" >&2; exit 1; }
-  dpkg-source --no-check --no-copy -x "$dsc" "$cache/pcre2" >/dev/null
+  dpkg-source --no-check --no-copy -x "$dsc" "$cache/$source" >/dev/null
   echo "$version" >"$stamp"
-}
-
-# deb-src beside every deb entry of the machine's sources (deb822 or one-line), in a file of our own.
-add_source_entries() {
-  local sources=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$sources" ]; then
-    sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/;p' "$sources" |
-      as_root tee /etc/apt/sources.list.d/lexomir-deb-src.sources >/dev/null
-  elif [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
-      as_root tee /etc/apt/sources.list.d/lexomir-deb-src.list >/dev/null
-  else
-    echo "install-deps: no apt sources to derive a deb-src entry from" >&2
-    exit 1
-  fi
 }
 
 if [ "$purpose" = windows ]; then
   cd "$(dirname "$0")/.."
-  fetch_pcre2_source
+  apt_root=$PWD/build/apt
+  for entry in "${windows_sources[@]}"; do
+    # shellcheck disable=SC2086 # the entry is two words
+    fetch_source $entry
+  done
 fi

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "workbook/zip_file.h"
+
 namespace lexomir {
 namespace {
 
@@ -305,7 +307,7 @@ std::optional<std::size_t> column_index(std::string_view letters) {
 std::optional<Worksheet> read_first_worksheet(const std::string& path, std::string& error,
                                               const WorksheetLimits& limits) {
   error.clear();
-  const Zip zip(unzOpen64(path.c_str()));
+  const Zip zip(open_zip_for_reading(path));
   if (!zip) {
     error = "'" + path + "' is not an .xlsx workbook";
     return std::nullopt;

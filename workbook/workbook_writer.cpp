@@ -1,38 +1,48 @@
 #include "workbook/workbook_writer.h"
 
-#include <stdlib.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "platform/files/files.h"
 
 namespace lexomir {
 namespace {
 
-// Past any sheet the batch window writes (about a million rows of words); the finished zip is read whole.
-constexpr std::size_t kLargestWorkbook = std::size_t(1) << 32;
-
-// A folder of our own for libxlsxwriter's scratch files and the finished zip, gone with the object.
+// A folder of our own for libxlsxwriter's scratch files and the finished zip, gone with the object. The name
+// is new, made exclusively, and the user's alone.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexomir-xlsx-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+      std::filesystem::path candidate = base / ("lexomir-xlsx-" + std::to_string(random() % 1000000000000u));
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        path_ = std::move(candidate);
+        return;
+      }
+    }
   }
   ~ScratchFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(platform::system_path(path_), ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
 };
 
 // The first count characters of UTF-8 text, or all of it when it is shorter; never cuts a character.
@@ -46,6 +56,16 @@ std::string first_characters(const std::string& text, std::size_t count, bool& c
     }
   }
   return text;
+}
+
+// The finished zip, whole; nothing when it cannot be read back to its end.
+std::optional<std::string> read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
 }
 
 // The first rows of the sheet as bars, the first row at the top as in the table.
@@ -86,10 +106,14 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
     written.error = "cannot make a temporary folder";
     return written;
   }
-  const std::string zip_path = scratch.path() + "/book.xlsx";
+  // libxlsxwriter opens files by names in the system's code page (UTF-8 on Linux, the ANSI code page on
+  // Windows), which is what the path's own narrow form is.
+  const std::filesystem::path zip_path = scratch.path() / "book.xlsx";
+  const std::string zip_name = zip_path.string();
+  std::string scratch_name = scratch.path().string();
   lxw_workbook_options options{};
-  options.tmpdir = const_cast<char*>(scratch.path().c_str());
-  lxw_workbook* workbook = workbook_new_opt(zip_path.c_str(), &options);
+  options.tmpdir = scratch_name.data();
+  lxw_workbook* workbook = workbook_new_opt(zip_name.c_str(), &options);
   if (workbook == nullptr) {
     written.error = "cannot start the workbook";
     return written;
@@ -142,10 +166,9 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
     return written;
   }
   // A workbook that cannot be read back whole must not replace the user's file with nothing.
-  const std::optional<std::string> book =
-      platform::read_regular_file(zip_path, kLargestWorkbook, /*follow_links=*/false, written.error);
+  const std::optional<std::string> book = read_whole(zip_path);
   if (!book) {
-    if (written.error.empty()) written.error = "cannot read back the workbook written";
+    written.error = "cannot read back the workbook written";
     return written;
   }
   platform::ReplaceOptions replace;

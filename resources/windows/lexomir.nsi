@@ -1,4 +1,4 @@
-; The Windows installer: the two programs, the skin engine and the README into Program Files, a Start-menu
+; The Windows installer: the two programs, the skin engine, the README and the licences into Program Files, a Start-menu
 ; entry, and an uninstaller that removes all of them again. makensis gets VERSION, SOURCE_DIR (the files to
 ; install), ICON and OUT_FILE from the build.
 ; A 64-bit installer for 64-bit programs (it also runs where only 64-bit Windows programs can).
@@ -46,6 +46,10 @@ Section "Lexomir"
   File "${SOURCE_DIR}\lexomir-cli.exe"
   File "${SOURCE_DIR}\jedata.dll"
   File "${SOURCE_DIR}\README.txt"
+  File "${SOURCE_DIR}\LICENSE.txt"
+  SetOutPath "$INSTDIR\licences"
+  File "${SOURCE_DIR}\licences\*.txt"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\Lexomir"
   CreateShortcut "$SMPROGRAMS\Lexomir\Lexomir.lnk" "$INSTDIR\lexomir.exe"
@@ -66,6 +70,9 @@ Section "Uninstall"
   Delete "$INSTDIR\lexomir-cli.exe"
   Delete "$INSTDIR\jedata.dll"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\licences\*.txt"
+  RMDir "$INSTDIR\licences"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Lexomir\Lexomir.lnk"

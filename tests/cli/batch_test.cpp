@@ -104,7 +104,8 @@ TEST_F(BatchTest, VersionFromTheProject) {
   const Outcome outcome = run({"--version"});
   EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_THAT(outcome.out, ::testing::StartsWith("lexomir-cli "));
-  EXPECT_THAT(outcome.out, ::testing::MatchesRegex("lexomir-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(outcome.out, ::testing::ContainsRegex("^lexomir-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("\nLicence MIT: "));
 }
 
 // What a spreadsheet and a script read back: Python's csv and json modules, Chinese intact.

@@ -88,7 +88,7 @@ TEST(Program, ExitStatuses) {
 
   const ProgramOutcome version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("lexomir-cli ") + kVersion + "\n");
+  EXPECT_EQ(version.out, std::string("lexomir-cli ") + kVersion + "\n" + kVersionNotice);
 }
 
 // What the exit status says of a batch, one row per way a question can end.

@@ -18,7 +18,8 @@ fail() { echo "installer_check: $*" >&2; exit 1; }
 started=$(date +%s%N)
 timeout 120 wine "$setup" /S
 echo "install: $(( ($(date +%s%N) - started) / 1000000 )) ms"
-for file in lexomir.exe lexomir-cli.exe jedata.dll README.txt uninstall.exe; do
+for file in lexomir.exe lexomir-cli.exe jedata.dll README.txt LICENSE.txt licences/PCRE2.txt \
+  licences/libxlsxwriter.txt uninstall.exe; do
   [ -f "$program_files/$file" ] || fail "no $file in $program_files"
 done
 [ -f "$start_menu/Lexomir.lnk" ] || fail "no Start-menu entry"

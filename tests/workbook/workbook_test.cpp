@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/support/temp_folder.h"
+#include "tests/workbook/formula_sheets.h"
 #include "workbook/workbook_reader.h"
 #include "workbook/workbook_writer.h"
 
@@ -154,47 +155,35 @@ TEST(WorkbookReader, AFarCellCostsOneCell) {
   EXPECT_EQ(read->cells[0].column, 16383u);
 }
 
-// What a spreadsheet program makes of the file, through openpyxl (Debian's, hence its python3): one line per
-// cell, "sheet!A1 type value".
-std::string as_openpyxl_sees_it(const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 -c 'import sys, openpyxl\n"
-      "book = openpyxl.load_workbook(sys.argv[1])\n"
-      "for ws in book.worksheets:\n"
-      "  for row in ws.iter_rows():\n"
-      "    for c in row:\n"
-      "      if c.value is not None: print(ws.title + \"!\" + c.coordinate, c.data_type, c.value)\n' " +
-      path;
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
-
 TEST(WorkbookWriter, WordsAreTextNeverFormulas) {
   TempDir folder;
-  WorkbookSheet titles{"titles", {"title", "result"}, {}};
-  titles.rows.push_back({{"=1+1"}, {"=HYPERLINK(\"http://x/?\"&A1,\"点\")；"}});
-  titles.rows.push_back({{"+1+2"}, {"@SUM(A1)"}});
-  WorkbookSheet words{"words", {"word", "count"}, {}};
-  words.rows.push_back({{"-3+4"}, WorkbookCell::of_number(2)});
   const std::string path = folder.file("answers.xlsx");
-  const WorkbookWritten written = write_workbook(path, {titles, words});
+  const WorkbookWritten written = write_workbook(path, formula_like_sheets());
   ASSERT_TRUE(written.ok) << written.error;
 
-  EXPECT_EQ(as_openpyxl_sees_it(path),
-            "titles!A1 s title\ntitles!B1 s result\n"
-            "titles!A2 s =1+1\ntitles!B2 s =HYPERLINK(\"http://x/?\"&A1,\"点\")；\n"
-            "titles!A3 s +1+2\ntitles!B3 s @SUM(A1)\n"
-            "words!A1 s word\nwords!B1 s count\nwords!A2 s -3+4\nwords!B2 n 2\n");
   std::string error;
   const auto read = read_first_worksheet(path, error);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(column_texts(*read, 0), (std::vector<std::string>{"title", "=1+1", "+1+2"}));
+  EXPECT_EQ(column_texts(*read, 1),
+            (std::vector<std::string>{"result", "=HYPERLINK(\"http://x/?\"&A1,\"点\")；", "@SUM(A1)"}));
+}
+
+// A user's folders and files are named in Chinese: on Windows such a name is no name in the system's code
+// page unless that page is 936, so the file must be opened by its Unicode name.
+TEST(Workbook, WrittenAndReadUnderAChineseName) {
+  TempDir folder;
+  const std::string path = folder.file("标题（第一批）.xlsx");
+  WorkbookSheet titles{"标题", {"标题"}, {}};
+  titles.rows.push_back({{"北京大学"}});
+  const WorkbookWritten written = write_workbook(path, {titles});
+  ASSERT_TRUE(written.ok) << written.error;
+
+  std::string error;
+  const auto read = read_first_worksheet(path, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->name, "标题");
+  EXPECT_EQ(column_texts(*read, 0), (std::vector<std::string>{"标题", "北京大学"}));
 }
 
 // The charts as openpyxl reads them back: "sheet kind direction grouping reversed series-name=values|labels".
