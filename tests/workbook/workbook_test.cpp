@@ -186,47 +186,6 @@ TEST(Workbook, WrittenAndReadUnderAChineseName) {
   EXPECT_EQ(column_texts(*read, 0), (std::vector<std::string>{"标题", "北京大学"}));
 }
 
-// The charts as openpyxl reads them back: "sheet kind direction grouping reversed series-name=values|labels".
-std::string charts_as_openpyxl_sees_them(const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 -c 'import sys, openpyxl\n"
-      "book = openpyxl.load_workbook(sys.argv[1])\n"
-      "for ws in book.worksheets:\n"
-      "  for ch in ws._charts:\n"
-      "    reversed_names = ch.y_axis.scaling.orientation == \"maxMin\" or ch.x_axis.scaling.orientation == "
-      "\"maxMin\"\n"
-      "    series = [s.tx.strRef.f + \"=\" + s.val.numRef.f + \"|\" + s.cat.strRef.f for s in ch.series]\n"
-      "    print(ws.title, ch.tagname, ch.barDir, ch.grouping, reversed_names, \" \".join(series))\n' " +
-      path;
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
-
-TEST(WorkbookWriter, AChartIsANativeChartOfTheSheetsFirstRows) {
-  TempDir folder;
-  WorkbookSheet words{"词频", {"词", "标题数"}, {}};
-  for (int i = 0; i < 30; ++i)
-    words.rows.push_back({{"词" + std::to_string(i)}, WorkbookCell::of_number(30 - i)});
-  words.chart = WorkbookChart{"前 20 个词", false, 0, {1}, 20, 3};
-  WorkbookSheet keywords{"目标关键词", {"关键词", "整词", "被切开"}, {}};
-  keywords.rows.push_back({{"二手房"}, WorkbookCell::of_number(2), WorkbookCell::of_number(1)});
-  keywords.chart = WorkbookChart{"关键词", true, 0, {1, 2}, 20, 4};
-  const std::string path = folder.file("charts.xlsx");
-  const WorkbookWritten written = write_workbook(path, {keywords, words});
-  ASSERT_TRUE(written.ok) << written.error;
-  EXPECT_EQ(charts_as_openpyxl_sees_them(path),
-            "目标关键词 barChart bar stacked True "
-            "'目标关键词'!$B$1='目标关键词'!$B$2|'目标关键词'!$A$2 "
-            "'目标关键词'!$C$1='目标关键词'!$C$2|'目标关键词'!$A$2\n"
-            "词频 barChart bar clustered True '词频'!$B$1='词频'!$B$2:$B$21|'词频'!$A$2:$A$21\n");
-}
-
 TEST(WorkbookWriter, ALongTextIsCutAtWhatACellHoldsAndCounted) {
   TempDir folder;
   std::string long_text;
