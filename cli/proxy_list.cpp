@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "batch/proxy_list.h"
 #include "batch/runner.h"
-#include "web/proxy_text.h"
 
 namespace lexomir {
 
@@ -18,21 +19,16 @@ std::optional<std::vector<Text>> read_proxies(const CliOptions& options, std::st
       error = "cannot read '" + file + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
       return std::nullopt;
     }
-    std::string line;
-    for (int number = 1; std::getline(stream, line); ++number) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::size_t first = line.find_first_not_of(" \t");
-      if (first == std::string::npos || line[first] == '#') continue;
-      const std::string proxy = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
-      // A list with a mistake in it would quietly lose a proxy, or hand a piece of text to every page.
-      if (const std::optional<std::string> fault = proxy_fault(proxy)) {
-        error = file + ":" + std::to_string(number) + ": '" + shown_proxy(proxy) +
-                "' is no proxy: " + *fault +
-                " (expected HOST:PORT, [IPv6]:PORT, optionally USER:PASSWORD@ in front)";
-        return std::nullopt;
-      }
-      given.push_back(proxy);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    ProxyListFault fault;
+    const std::optional<std::vector<std::string>> listed = split_proxy_list(content.str(), fault);
+    if (!listed) {
+      error = file + ":" + std::to_string(fault.line) + ": '" + fault.shown +
+              "' is no proxy: " + fault.fault + " (expected " + kProxyForm + ")";
+      return std::nullopt;
     }
+    given.insert(given.end(), listed->begin(), listed->end());
   }
   std::vector<Text> proxies;
   for (const std::string& proxy : given) {
