@@ -43,7 +43,9 @@ TEST(BatchRows, EachRowIsSaidInChineseWithItsReason) {
     SCOPED_TRACE(c.name);
     const std::string said = status_text(c.row);
     EXPECT_EQ(said.substr(0, c.status.size()), c.status);
-    if (c.status.ends_with("：")) EXPECT_GT(said.size(), c.status.size()) << "a reason follows";
+    if (c.status.ends_with("：")) {
+      EXPECT_GT(said.size(), c.status.size()) << "a reason follows";
+    }
   }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/files/files.h"
 #include "platform/folders/folders.h"
 #include "platform/library/library.h"
-#include "tests/platform/file_helpers.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::ui {
