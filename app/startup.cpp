@@ -10,6 +10,7 @@
 #include "app/batch_window.h"
 #include "app/carried_files.h"
 #include "app/main_window.h"
+#include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
 #include "text/process_events.h"
 #include "window/captions.h"
@@ -26,6 +27,8 @@ void save_cookies() { platform::save_cookie_file(platform::default_cookie_file()
 StartupConfig config_from_system() {
   StartupConfig config;
   config.folders = folders_from_system();
+  // The batch window keeps its batch there, whether or not the engine has to be written there.
+  if (!config.folders.engine_dir.empty()) platform::make_private_folder(config.folders.engine_dir);
   return config;
 }
 
