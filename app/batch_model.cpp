@@ -3,87 +3,31 @@
 #include <QBrush>
 #include <QColor>
 
-#include "app/gbk_string.h"
-#include "segmentation/run_hint.h"
-
 namespace lexomir::ui {
 
-QString tier_caption(FragmentTier tier) {
-  switch (tier) {
-    case FragmentTier::kWhole:
-      return QStringLiteral("整");
-    case FragmentTier::kPart:
-      return QStringLiteral("分");
-    case FragmentTier::kExpansion:
-      break;
-  }
-  return QStringLiteral("扩");
-}
-
-QString cut_text(const FragmentPicture& cut) {
-  QStringList pieces;
-  for (const Fragment& fragment : cut.fragments) {
-    pieces << QStringLiteral("%1〔%2〕×%3")
-                  .arg(from_gbk(fragment.text), tier_caption(fragment.tier))
-                  .arg(fragment.count);
-  }
-  return pieces.join(QStringLiteral("  "));
-}
-
-bool answer_failed(const Answer& answer) {
-  return answer.kind == AnswerKind::kAsked && !verdict_answered(answer.report.verdict);
-}
-
-QString status_text(const BatchRow& row) {
-  switch (row.state) {
-    case RowState::kWaiting:
-      return QStringLiteral("等待");
-    case RowState::kAsking:
-      return QStringLiteral("正在分词…");
-    case RowState::kStopped:
-      return QStringLiteral("已停止，未分词");
-    case RowState::kAnswered:
-      break;
-  }
-  const Answer& answer = *row.answer;
-  if (answer.kind == AnswerKind::kSkipped) return QStringLiteral("跳过：空白标题");
-  if (answer.kind == AnswerKind::kUnreadable) return QStringLiteral("跳过：标题含有无法读取的字符");
-  const QString reason = QString::fromStdString(lexomir::run_hint(answer.report));
-  switch (answer.report.verdict) {
-    case Verdict::kOk:
-      return QStringLiteral("完成");
-    case Verdict::kNoResults:
-      return QStringLiteral("无结果：") + reason;
-    case Verdict::kBlocked:
-      return QStringLiteral("被拦截：") + reason;
-    default:
-      return QStringLiteral("失败：") + reason;
-  }
-}
-
 int BatchModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows().size());
 }
 
 int BatchModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant BatchModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-  const BatchRow& row = rows_[static_cast<std::size_t>(index.row())];
+  if (!index.isValid() || index.row() >= static_cast<int>(rows().size())) return {};
+  const BatchRow& row = rows()[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     switch (index.column()) {
       case kTitle:
         return QString::fromStdString(row.title);
       case kResult:
-        return row.answer ? from_gbk(row.answer->result) : QString();
+        return QString::fromStdString(result_text(row));
       case kCut:
         if (role == Qt::ToolTipRole && !row.cut.fragments.empty()) {
           return QStringLiteral("〔整〕整个标题  〔分〕标题的一部分  〔扩〕标题里没有的词（同义、变体）\n") +
-                 cut_text(row.cut);
+                 QString::fromStdString(cut_text(row.cut));
         }
-        return cut_text(row.cut);
+        return QString::fromStdString(cut_text(row.cut));
       case kStatus:
-        return status_text(row);
+        return QString::fromStdString(status_text(row));
     }
   }
   if (role == Qt::ForegroundRole && index.column() == kStatus && row.answer) {
@@ -112,79 +56,30 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void BatchModel::set_titles(std::vector<std::string> titles) {
   beginResetModel();
-  rows_.clear();
-  for (std::string& title : titles) rows_.push_back({std::move(title), RowState::kWaiting, std::nullopt, {}});
-  answered_ = 0;
+  rows_.set_titles(std::move(titles));
   endResetModel();
 }
 
 void BatchModel::set_asking(std::size_t row) {
-  if (row >= rows_.size() || rows_[row].answer) return;
-  rows_[row].state = RowState::kAsking;
-  changed(row);
+  if (rows_.set_asking(row)) changed(row);
 }
 
 void BatchModel::set_answer(std::size_t row, Answer answer) {
-  if (row >= rows_.size()) return;
-  BatchRow& target = rows_[row];
-  if (!target.answer) ++answered_;
-  target.cut = answer.method == BatchMethod::kHighlight && answer.kind == AnswerKind::kAsked
-                   ? picture_fragments(answer.question, answer.report.fragment_list)
-                   : FragmentPicture{};
-  target.answer = std::move(answer);
-  target.state = RowState::kAnswered;
-  changed(row);
+  if (rows_.set_answer(row, std::move(answer))) changed(row);
 }
 
 void BatchModel::settle_unanswered(RowState state) {
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    if (!rows_[row].answer && rows_[row].state != state) {
-      rows_[row].state = state;
-      changed(row);
-    }
-  }
-}
-
-std::vector<std::size_t> BatchModel::unanswered() const {
-  std::vector<std::size_t> rows;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    if (!rows_[row].answer) rows.push_back(row);
-  }
-  return rows;
+  for (const std::size_t row : rows_.settle_unanswered(state)) changed(row);
 }
 
 std::vector<std::size_t> BatchModel::take_failed() {
-  std::vector<std::size_t> rows;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    BatchRow& target = rows_[row];
-    if (target.answer && answer_failed(*target.answer)) {
-      target.answer.reset();
-      target.cut = {};
-      target.state = RowState::kWaiting;
-      --answered_;
-      rows.push_back(row);
-      changed(row);
-    }
-  }
+  std::vector<std::size_t> rows = rows_.take_failed();
+  for (const std::size_t row : rows) changed(row);
   return rows;
 }
 
-int BatchModel::failed() const {
-  int count = 0;
-  for (const BatchRow& row : rows_) count += row.answer && answer_failed(*row.answer) ? 1 : 0;
-  return count;
-}
-
 QString BatchModel::row_as_tsv(std::size_t row) const {
-  QStringList cells;
-  for (int column = 0; column < kColumns; ++column) {
-    QString cell = data(index(static_cast<int>(row), column), Qt::DisplayRole).toString();
-    // A tab or a line break inside a cell would start another cell or row in the spreadsheet.
-    cell.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    cells << cell;
-  }
-  return cells.join(QLatin1Char('\t'));
+  return row < rows().size() ? QString::fromStdString(row_tsv(rows()[row])) : QString();
 }
 
 void BatchModel::changed(std::size_t row) {

@@ -1,38 +1,13 @@
 #pragma once
-// The batch window's table: one row per title, filled in as the batch's answers come. A row keeps the whole
-// answer, so that the table, the exports and the kept batch all show the same thing.
+// The batch window's table: the window core's rows, shown in Qt's item views.
 #include <QAbstractTableModel>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "batch/answer.h"
-#include "batch/fragments.h"
+#include "window/batch_rows.h"
 
 namespace lexomir::ui {
-
-enum class RowState {
-  kWaiting,  // not asked yet
-  kAsking,
-  kAnswered,
-  kStopped,  // the batch stopped before asking it
-};
-
-struct BatchRow {
-  std::string title;  // UTF-8, as imported
-  RowState state = RowState::kWaiting;
-  std::optional<Answer> answer;
-  FragmentPicture cut;  // the highlight method's fragments, drawn once when the answer comes
-};
-
-// Short Chinese names of the tiers: whole question, part of it, text the engine added.
-QString tier_caption(FragmentTier tier);
-// "北京大学〔整〕×1  北京〔分〕×2": every fragment with its tier and count.
-QString cut_text(const FragmentPicture& cut);
-// "完成", "无结果", "失败：…" and so on: the status in Chinese with its reason.
-QString status_text(const BatchRow& row);
-// An answer that did not get the title's words (blocked, unreachable, an error): worth asking again.
-bool answer_failed(const Answer& answer);
 
 class BatchModel : public QAbstractTableModel {
  public:
@@ -47,7 +22,7 @@ class BatchModel : public QAbstractTableModel {
 
   // A new batch: every row waiting.
   void set_titles(std::vector<std::string> titles);
-  const std::vector<BatchRow>& rows() const { return rows_; }
+  const std::vector<BatchRow>& rows() const { return rows_.rows(); }
 
   void set_asking(std::size_t row);
   void set_answer(std::size_t row, Answer answer);
@@ -56,11 +31,11 @@ class BatchModel : public QAbstractTableModel {
   void settle_unanswered(RowState state);
 
   // Rows without an answer, in order: what a batch that goes on asks.
-  std::vector<std::size_t> unanswered() const;
+  std::vector<std::size_t> unanswered() const { return rows_.unanswered(); }
   // Rows whose answer failed: what "retry" asks again. Their answers are cleared.
   std::vector<std::size_t> take_failed();
-  int answered() const { return answered_; }
-  int failed() const;
+  int answered() const { return rows_.answered(); }
+  int failed() const { return rows_.failed(); }
 
   // The row as tab-separated cells (title, result, cut, status), for pasting into a spreadsheet.
   QString row_as_tsv(std::size_t row) const;
@@ -68,8 +43,7 @@ class BatchModel : public QAbstractTableModel {
  private:
   void changed(std::size_t row);
 
-  std::vector<BatchRow> rows_;
-  int answered_ = 0;
+  BatchRows rows_;
 };
 
 }  // namespace lexomir::ui

@@ -23,9 +23,11 @@
 #include <algorithm>
 #include <set>
 
-#include "app/batch_export.h"
 #include "app/batch_titles.h"
 #include "app/gbk_string.h"
+#include "batch/proxy_list.h"
+#include "platform/inet/cookie_file.h"
+#include "window/batch_export.h"
 
 namespace lexomir::ui {
 namespace {
@@ -55,15 +57,18 @@ QString duration_text(double seconds) {
 }
 
 // Why the engine stopped a batch by itself, told the user's way.
-QString stop_reason(const std::string& stopped) {
-  if (stopped.find("blocked") != std::string::npos) {
-    return QStringLiteral("连续几个标题被百度拦截，批量分词已停止；请稍后再继续，或换一个代理。");
+QString stop_reason(BatchStopCause cause) {
+  switch (cause) {
+    case BatchStopCause::kBlocked:
+      return QStringLiteral("连续几个标题被百度拦截，批量分词已停止；请稍后再继续，或换一个代理。");
+    case BatchStopCause::kProxiesAside:
+      return QStringLiteral("所有代理都不可用，批量分词已停止。");
+    default:
+      return QStringLiteral("批量分词已停止。");
   }
-  if (stopped.find("proxy") != std::string::npos) {
-    return QStringLiteral("所有代理都不可用，批量分词已停止。");
-  }
-  return QStringLiteral("批量分词已停止。");
 }
+
+void save_cookies() { platform::save_cookie_file(platform::default_cookie_file()); }
 
 }  // namespace
 
@@ -306,17 +311,26 @@ bool BatchWindow::import_lines(const QString& text) {
 
 void BatchWindow::paste_titles() { import_lines(QApplication::clipboard()->text()); }
 
-BatchRunSettings BatchWindow::run_settings() const {
+std::optional<BatchRunSettings> BatchWindow::run_settings(QString& problem) const {
   BatchRunSettings settings;
   settings.options.host = config_.host;
   settings.options.method = method_->currentIndex() == 1 ? BatchMethod::kHighlight : BatchMethod::kKeywords;
   settings.options.delay_seconds = delay_->value();
   settings.options.jobs = jobs_->value();
+  // The box holds the list on one line: its separators become the line breaks of a proxy list.
   static const QRegularExpression separators(QStringLiteral("[\\s,;，；]+"));
-  for (const QString& proxy : proxies_->text().split(separators, Qt::SkipEmptyParts)) {
-    settings.proxies.push_back(to_gbk(proxy));
+  QString list = proxies_->text();
+  list.replace(separators, QStringLiteral("\n"));
+  ProxyListFault fault;
+  const std::optional<std::vector<std::string>> proxies = split_proxy_list(list.toStdString(), fault);
+  if (!proxies) {
+    problem = QStringLiteral("代理“%1”写得不对：%2（应为 IP地址:端口号）")
+                  .arg(QString::fromStdString(fault.shown), QString::fromStdString(fault.fault));
+    return std::nullopt;
   }
+  for (const std::string& proxy : *proxies) settings.proxies.push_back(to_gbk(QString::fromStdString(proxy)));
   settings.journal_path = keep_.answers_path();
+  settings.after_run = save_cookies;
   return settings;
 }
 
@@ -328,10 +342,16 @@ bool BatchWindow::start() {
                               : QStringLiteral("所有标题都已完成。"));
     return false;
   }
+  QString problem;
+  std::optional<BatchRunSettings> checked = run_settings(problem);
+  if (!checked) {
+    say(problem);
+    return false;
+  }
+  BatchRunSettings settings = std::move(*checked);
   // A run that was paused or stopped may still be finishing its last title: it is let go before the
   // kept batch is rewritten, so it can no longer add to it.
   run_.reset();
-  BatchRunSettings settings = run_settings();
   settings.prepare = [keep = keep_, rows = model_.rows()](std::string& error) {
     return keep.write(rows, error);
   };
@@ -341,16 +361,16 @@ bool BatchWindow::start() {
   BatchRunEvents events;
   events.asking = [this](std::size_t row) { on_asking(row); };
   events.answered = [this](std::size_t row, Answer answer) { on_answered(row, std::move(answer)); };
-  events.message = [this](const std::string& line) {
-    // The table tells each title's failure; only what concerns the whole batch is worth a line here.
-    if (line.find("kept batch") != std::string::npos) {
-      say(QStringLiteral("无法在数据文件夹里保存这批标题；关闭窗口后将不能继续。"));
-    } else if (line.find("proxy") != std::string::npos) {
-      say(QString::fromStdString(line));
-    }
+  events.proxy_set_aside = [this](const std::string& line) { say(QString::fromStdString(line)); };
+  events.journal_failed = [this] {
+    say(QStringLiteral("无法在数据文件夹里保存这批标题；关闭窗口后将不能继续。"));
   };
-  events.finished = [this](const std::string& stopped) { on_finished(stopped); };
-  run_ = std::make_unique<BatchRun>(this, std::move(events));
+  events.finished = [this](BatchStopCause cause) { on_finished(cause); };
+  run_ = std::make_unique<BatchRun>(
+      [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+      },
+      std::move(events));
   if (!run_->start(settings, rows, std::move(titles))) {
     run_.reset();
     say(QStringLiteral("无法开始分词。"));
@@ -409,18 +429,18 @@ void BatchWindow::on_answered(std::size_t row, Answer answer) {
   schedule_progress();
 }
 
-void BatchWindow::on_finished(const std::string& stopped) {
+void BatchWindow::on_finished(BatchStopCause cause) {
   running_ = false;
   if (pausing_) {
     pausing_ = false;
     paused_ = true;
     model_.settle_unanswered(RowState::kWaiting);
     say(QStringLiteral("已暂停：点“继续”接着分词。"));
-  } else if (stopping_ || !stopped.empty()) {
+  } else if (stopping_ || cause != BatchStopCause::kNone) {
     model_.settle_unanswered(RowState::kStopped);
     say(stopping_ ? QStringLiteral("已停止：%1 个标题没有分词，点“开始”可以接着分。")
                         .arg(model_.unanswered().size())
-                  : stop_reason(stopped));
+                  : stop_reason(cause));
     stopping_ = false;
   } else {
     const int failed = model_.failed();

@@ -12,7 +12,7 @@
 
 #include "app/batch_keep.h"
 #include "app/batch_model.h"
-#include "app/batch_run.h"
+#include "window/batch_run.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -74,13 +74,14 @@ class BatchWindow : public QWidget {
   void set_titles(std::vector<std::string> titles);
   void on_asking(std::size_t row);
   void on_answered(std::size_t row, Answer answer);
-  void on_finished(const std::string& stopped);
+  void on_finished(BatchStopCause cause);
   void update_progress();
   // At most a few times a second while answers pour in: each new text makes the window lay itself out.
   void schedule_progress();
   void update_buttons();
   void say(const QString& text);
-  BatchRunSettings run_settings() const;
+  // Nothing, with problem saying why, when the proxies box holds something that is no proxy.
+  std::optional<BatchRunSettings> run_settings(QString& problem) const;
 
   BatchWindowConfig config_;
   BatchKeep keep_;

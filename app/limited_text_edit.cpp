@@ -5,33 +5,29 @@
 #include <QMimeData>
 #include <QTextCursor>
 
-#include "app/gbk_string.h"
+#include "window/question_limit.h"
 
 namespace lexomir::ui {
+namespace {
 
-LimitedTextEdit::LimitedTextEdit(int byte_limit, QWidget* parent)
+std::u16string_view units_of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+LimitedTextEdit::LimitedTextEdit(std::size_t byte_limit, QWidget* parent)
     : QPlainTextEdit(parent), byte_limit_(byte_limit) {}
 
 QString LimitedTextEdit::fitting_part(const QString& given) const {
-  // One unit for each line break, as the box will hold it; gbk_length counts each as its CR LF.
   QString text = given;
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QString kept = toPlainText().remove(textCursor().selectionStart(),
                                             textCursor().selectionEnd() - textCursor().selectionStart());
-  int room = byte_limit_ - gbk_length(kept);
-  if (room <= 0) return {};
-  if (gbk_length(text) <= room) return text;
-  // Only reached when the text overflows, so walking at most `room` characters is enough.
-  qsizetype end = 0;
-  while (end < text.size()) {
-    const qsizetype step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-    const int bytes = gbk_length(text.mid(end, step));
-    if (bytes > room) break;
-    room -= bytes;
-    end += step;
-  }
-  return text.left(end);
+  const std::size_t room = question_room(units_of(kept), byte_limit_);
+  const std::size_t fits = fitting_units(units_of(text), room);
+  return text.left(static_cast<qsizetype>(fits));
 }
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {

@@ -2,14 +2,15 @@
 // A multi-line box whose user input stops at a number of GBK bytes, as the question box needs. Text the
 // program puts in with setPlainText is not limited; only typing, pasting, dropping and input methods are.
 #include <QPlainTextEdit>
+#include <cstddef>
 
 namespace lexomir::ui {
 
 class LimitedTextEdit : public QPlainTextEdit {
  public:
-  explicit LimitedTextEdit(int byte_limit, QWidget* parent = nullptr);
+  explicit LimitedTextEdit(std::size_t byte_limit, QWidget* parent = nullptr);
 
-  int byte_limit() const { return byte_limit_; }
+  std::size_t byte_limit() const { return byte_limit_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -21,7 +22,7 @@ class LimitedTextEdit : public QPlainTextEdit {
   // line breaks as single LFs.
   QString fitting_part(const QString& given) const;
 
-  int byte_limit_;
+  std::size_t byte_limit_;
 };
 
 }  // namespace lexomir::ui

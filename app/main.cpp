@@ -6,11 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "app/method_runner.h"
 #include "app/startup.h"
 #include "lexomir/version.h"
 #include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
+#include "window/method_runner.h"
 
 int main(int argc, char* argv[]) {
   // Answered before Qt starts, so it works without a display.
@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
   lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();
   lexomir::ui::read_batch_arguments(QCoreApplication::arguments(), config);
   const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());
-  QDir::setCurrent(QString::fromLocal8Bit(config.folders.program_dir.c_str()));
+  QDir::setCurrent(QString::fromStdString(config.folders.program_dir));
   const int code = lexomir::ui::run_program(config);
   // On X11 the application's end is where Qt hands what it put on the clipboard to a clipboard manager,
   // when one runs, so the copied result outlives the program; it must end on every path, the early one

@@ -16,22 +16,25 @@
 #include <limits>
 
 #include "app/banner_box.h"
-#include "app/captions.h"
-#include "app/control_names.h"
 #include "app/gbk_string.h"
 #include "app/jpeg_image.h"
 #include "app/limited_text_edit.h"
-#include "app/links.h"
 #include "app/result_box.h"
 #include "app/window_binding.h"
+#include "window/captions.h"
+#include "window/links.h"
+#include "window/main_window_layout.h"
+#include "window/question_limit.h"
 
 namespace lexomir::ui {
 namespace {
 
+// Named and placed from the window core's table; a control inside a group box is placed relative to it.
 template <typename W>
-W* place(W* widget, const char* name, int x, int y, int width, int height) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, width, height);
+W* place(W* widget, Control control) {
+  const ControlPlace& at = *place_of(control);
+  widget->setObjectName(QString::fromUtf8(at.name));
+  widget->setGeometry(at.rect.x, at.rect.y, at.rect.width, at.rect.height);
   return widget;
 }
 
@@ -104,50 +107,43 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::build_controls() {
-  banner_ = place(new BannerBox(this), kBanner, 17, 10, 328, 56);
+  banner_ = place(new BannerBox(this), Control::banner);
   QFile banner_file(QStringLiteral(":/lexomir/banner.jpg"));
   if (banner_file.open(QIODevice::ReadOnly)) banner_->set_picture(decode_jpeg(banner_file.readAll()));
 
   question_group_ =
-      place(new QGroupBox(QString::fromUtf8(kQuestionGroupCaption), this), kGroupQuestion, 9, 74, 344, 80);
-  question_ = place(new LimitedTextEdit(kQuestionByteLimit, question_group_), kQuestionBox, 8, 15, 328, 56);
+      place(new QGroupBox(QString::fromUtf8(kQuestionGroupCaption), this), Control::group_question);
+  question_ = place(new LimitedTextEdit(kQuestionByteLimit, question_group_), Control::question_box);
   dress_multi_line(question_);
 
-  method_group_ =
-      place(new QGroupBox(QString::fromUtf8(kMethodGroupCaption), this), kGroupMethod, 9, 164, 344, 80);
-  zhidao_ =
-      place(new QRadioButton(QString::fromUtf8(kZhidaoCaption), method_group_), kRadioZhidao, 7, 16, 176, 20);
-  search_ = place(new QRadioButton(QString::fromUtf8(kSearchCaption), method_group_), kRadioSearch, 184, 16,
-                  152, 20);
+  method_group_ = place(new QGroupBox(QString::fromUtf8(kMethodGroupCaption), this), Control::group_method);
+  zhidao_ = place(new QRadioButton(QString::fromUtf8(kZhidaoCaption), method_group_), Control::radio_zhidao);
+  search_ = place(new QRadioButton(QString::fromUtf8(kSearchCaption), method_group_), Control::radio_search);
   zhidao_->setChecked(true);
-  label_ = place(new QLabel(QString::fromUtf8(kLabelText), method_group_), kLabel, 10, 41, 306, 24);
+  label_ = place(new QLabel(QString::fromUtf8(kLabelText), method_group_), Control::label);
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // Its own style sheet, so that no skin can take the colour away.
   label_->setStyleSheet(QStringLiteral("color: rgb(0, 136, 255); background: transparent; border: none;"));
 
-  proxy_group_ =
-      place(new QGroupBox(QString::fromUtf8(kProxyGroupCaption), this), kGroupProxy, 9, 253, 344, 44);
-  proxy_ = place(new QLineEdit(proxy_group_), kProxyBox, 8, 15, 328, 20);
+  proxy_group_ = place(new QGroupBox(QString::fromUtf8(kProxyGroupCaption), this), Control::group_proxy);
+  proxy_ = place(new QLineEdit(proxy_group_), Control::proxy_box);
   // The box takes text of any length; Qt's line edit would stop at 32767 characters.
   proxy_->setMaxLength(std::numeric_limits<int>::max());
   dress_edit_box(proxy_);
 
-  result_group_ =
-      place(new QGroupBox(QString::fromUtf8(kResultGroupCaption), this), kGroupResult, 9, 308, 344, 128);
-  result_ = place(new ResultBox(result_group_), kResultBox, 8, 16, 328, 103);
+  result_group_ = place(new QGroupBox(QString::fromUtf8(kResultGroupCaption), this), Control::group_result);
+  result_ = place(new ResultBox(result_group_), Control::result_box);
   dress_multi_line(result_);
 
-  clear_ = place(dress_button(new QPushButton(this), kClearCaption), kClearButton, 9, 452, 97, 24);
-  one_click_ =
-      place(dress_button(new QPushButton(this), kOneClickCaption), kOneClickButton, 132, 452, 97, 24);
-  copy_ = place(dress_button(new QPushButton(this), kCopyCaption), kCopyButton, 256, 452, 97, 24);
+  clear_ = place(dress_button(new QPushButton(this), kClearCaption), Control::clear_button);
+  one_click_ = place(dress_button(new QPushButton(this), kOneClickCaption), Control::one_click_button);
+  copy_ = place(dress_button(new QPushButton(this), kCopyCaption), Control::copy_button);
 
-  feedback_link_ = place(make_link(this, kFeedbackCaption, kFeedbackTarget), kFeedbackLink, 9, 488, 134, 16);
-  contact_link_ = place(make_link(this, kContactCaption, kContactTarget), kContactLink, 256, 488, 97, 16);
+  feedback_link_ = place(make_link(this, kFeedbackCaption, kFeedbackTarget), Control::feedback_link);
+  contact_link_ = place(make_link(this, kContactCaption, kContactTarget), Control::contact_link);
   contact_link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // In the gap between the two, centred under the one-click button.
-  batch_link_ = place(make_link(this, kBatchCaption, "#batch"), kBatchLink, 132, 488, 97, 16);
+  batch_link_ = place(make_link(this, kBatchCaption, "#batch"), Control::batch_link);
   batch_link_->setAlignment(Qt::AlignCenter);
   batch_link_->setOpenExternalLinks(false);
   connect(batch_link_, &QLabel::linkActivated, this, [this] { open_batch_window(); });

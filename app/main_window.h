@@ -5,8 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/method_runner.h"
 #include "app/ui_bridge.h"
+#include "window/main_window_layout.h"
+#include "window/method_runner.h"
 
 class QGroupBox;
 class QLabel;
@@ -20,10 +21,6 @@ namespace lexomir::ui {
 class BannerBox;
 class LimitedTextEdit;
 class ResultBox;
-
-inline constexpr int kOuterWidth = 368;
-inline constexpr int kOuterHeight = 544;
-inline constexpr int kQuestionByteLimit = 452;
 
 // Where the window's outer top-left corner goes at start: centred on the screen, and kept inside the
 // screen's available area as far as the fixed size allows.

@@ -7,13 +7,14 @@
 
 #include <cstring>
 
-#include "app/captions.h"
-#include "app/control_names.h"
-#include "app/links.h"
 #include "app_win32/clipboard.h"
 #include "app_win32/resource_ids.h"
 #include "app_win32/wide_text.h"
 #include "app_win32/window_binding.h"
+#include "window/captions.h"
+#include "window/control_names.h"
+#include "window/links.h"
+#include "window/question_limit.h"
 
 namespace lexomir::win32 {
 namespace {
@@ -21,25 +22,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"LexomirMainWindow";
 constexpr COLORREF kLabelColour = RGB(0, 136, 255);
 constexpr COLORREF kHintColour = RGB(128, 128, 128);
-
-constexpr ControlPlace kPlaces[] = {
-    {kIdBanner, ui::kBanner, 17, 10, 328, 56},
-    {kIdGroupQuestion, ui::kGroupQuestion, 9, 74, 344, 80},
-    {kIdQuestion, ui::kQuestionBox, 17, 89, 328, 56},
-    {kIdGroupMethod, ui::kGroupMethod, 9, 164, 344, 80},
-    {kIdRadioZhidao, ui::kRadioZhidao, 16, 180, 176, 20},
-    {kIdRadioSearch, ui::kRadioSearch, 193, 180, 152, 20},
-    {kIdLabel, ui::kLabel, 19, 205, 306, 24},
-    {kIdGroupProxy, ui::kGroupProxy, 9, 253, 344, 44},
-    {kIdProxy, ui::kProxyBox, 17, 268, 328, 20},
-    {kIdGroupResult, ui::kGroupResult, 9, 308, 344, 128},
-    {kIdResult, ui::kResultBox, 17, 324, 328, 103},
-    {kIdClear, ui::kClearButton, 9, 452, 97, 24},
-    {kIdOneClick, ui::kOneClickButton, 132, 452, 97, 24},
-    {kIdCopy, ui::kCopyButton, 256, 452, 97, 24},
-    {kIdFeedbackLink, ui::kFeedbackLink, 9, 488, 134, 16},
-    {kIdContactLink, ui::kContactLink, 256, 488, 97, 16},
-};
 
 struct ControlKind {
   int id;
@@ -121,16 +103,21 @@ std::wstring window_text(HWND window) {
   return text;
 }
 
+std::u16string_view units_of(std::wstring_view text) {
+  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
 // The question box stops what the user types or pastes at the byte limit; what the program puts there
-// is not its concern.
-std::size_t bytes_without_selection(HWND box) {
-  const std::wstring text = window_text(box);
+// is not its concern. The room is what the text without the selection, which the input replaces, leaves.
+std::size_t room_beside_selection(HWND box) {
+  std::wstring text = window_text(box);
   DWORD start = 0;
   DWORD end = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   if (end > text.size()) end = static_cast<DWORD>(text.size());
   if (start > end) start = end;
-  return gbk_length(text) - gbk_length(std::wstring_view(text).substr(start, end - start));
+  text.erase(start, end - start);
+  return ui::question_room(units_of(text));
 }
 
 std::wstring clipboard_wide_text(HWND owner) {
@@ -146,36 +133,18 @@ std::wstring clipboard_wide_text(HWND owner) {
   return text;
 }
 
-// The longest beginning of text that takes at most room bytes, never splitting a character or a CR LF.
-std::wstring fitting_prefix(const std::wstring& text, std::size_t room) {
-  std::size_t used = 0;
-  std::size_t end = 0;
-  while (end < text.size()) {
-    std::size_t step = 1;
-    if (IS_HIGH_SURROGATE(text[end]) && end + 1 < text.size()) step = 2;
-    if (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') step = 2;
-    const std::size_t bytes = gbk_length(std::wstring_view(text).substr(end, step));
-    if (used + bytes > room) break;
-    used += bytes;
-    end += step;
-  }
-  return text.substr(0, end);
-}
-
 LRESULT CALLBACK question_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                    DWORD_PTR) {
   if (message == WM_CHAR && (wparam >= 0x20 || wparam == L'\r')) {
-    const wchar_t typed[] = {static_cast<wchar_t>(wparam), L'\n', 0};
-    const std::size_t bytes =
-        gbk_length(wparam == L'\r' ? std::wstring_view(typed, 2) : std::wstring_view(typed, 1));
-    if (bytes_without_selection(box) + bytes > kQuestionByteLimit) {
+    const wchar_t typed[] = {static_cast<wchar_t>(wparam), L'\n'};
+    const std::wstring_view input(typed, wparam == L'\r' ? 2 : 1);
+    if (ui::question_bytes(units_of(input)) > room_beside_selection(box)) {
       MessageBeep(MB_OK);
       return 0;
     }
   } else if (message == WM_PASTE) {
-    const std::size_t used = bytes_without_selection(box);
-    const std::size_t room = used < kQuestionByteLimit ? kQuestionByteLimit - used : 0;
-    const std::wstring pasted = fitting_prefix(clipboard_wide_text(box), room);
+    std::wstring pasted = clipboard_wide_text(box);
+    pasted.resize(ui::fitting_units(units_of(pasted), room_beside_selection(box)));
     SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
     return 0;
   }
@@ -214,11 +183,6 @@ struct MainWindow::Banner {
   }
 };
 
-const ControlPlace* control_places(std::size_t& count) {
-  count = std::size(kPlaces);
-  return kPlaces;
-}
-
 MainWindow::MainWindow(ui::MethodSet methods)
     : methods_(std::move(methods)), banner_(std::make_unique<Banner>()) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -236,8 +200,8 @@ MainWindow::MainWindow(ui::MethodSet methods)
   RegisterClassExW(&window_class);  // a second window finds the class registered already
 
   const int screen_dpi = window_dpi(nullptr);
-  const int width = scaled(kOuterWidth, screen_dpi);
-  const int height = scaled(kOuterHeight, screen_dpi);
+  const int width = scaled(ui::kOuterWidth, screen_dpi);
+  const int height = scaled(ui::kOuterHeight, screen_dpi);
   window_ = CreateWindowExW(
       0, kClassName, from_utf8(ui::kWindowCaption).c_str(),
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
@@ -252,8 +216,8 @@ MainWindow::~MainWindow() {
 }
 
 HWND MainWindow::find(const char* name) const {
-  for (const ControlPlace& place : kPlaces) {
-    if (std::strcmp(place.name, name) == 0) return control(place.id);
+  for (const ui::ControlPlace& place : ui::control_places()) {
+    if (std::strcmp(place.name, name) == 0) return control(control_id(place.control));
   }
   return nullptr;
 }
@@ -387,10 +351,13 @@ void MainWindow::create_controls() {
 void MainWindow::lay_out() {
   HFONT old_font = font_;
   font_ = gui_font(dpi_);
-  for (const ControlPlace& place : kPlaces) {
-    HWND child = control(place.id);
-    SetWindowPos(child, nullptr, scaled(place.x, dpi_), scaled(place.y, dpi_), scaled(place.width, dpi_),
-                 scaled(place.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const ui::ControlPlace& place : ui::control_places()) {
+    HWND child = control(control_id(place.control));
+    if (!child) continue;  // a control of the table this window does not have yet
+    // Group boxes are siblings of what they frame here, so every control goes where the client area has it.
+    const ui::Rect at = ui::client_rect(place);
+    SetWindowPos(child, nullptr, scaled(at.x, dpi_), scaled(at.y, dpi_), scaled(at.width, dpi_),
+                 scaled(at.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   }
   if (old_font) DeleteObject(old_font);

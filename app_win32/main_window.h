@@ -8,44 +8,32 @@
 #include <memory>
 #include <string>
 
-#include "app/method_runner.h"
+#include "window/main_window_layout.h"
+#include "window/method_runner.h"
 
 namespace lexomir::win32 {
-
-inline constexpr int kOuterWidth = 368;
-inline constexpr int kOuterHeight = 544;
-inline constexpr std::size_t kQuestionByteLimit = 452;
 
 // Runs the function (a std::function<void()>*, lParam) on the window's thread.
 inline constexpr UINT kRunOnWindowThread = WM_APP + 1;
 
-enum ControlId : int {
-  kIdBanner = 100,
-  kIdGroupQuestion,
-  kIdQuestion,
-  kIdGroupMethod,
-  kIdRadioZhidao,
-  kIdRadioSearch,
-  kIdLabel,
-  kIdGroupProxy,
-  kIdProxy,
-  kIdGroupResult,
-  kIdResult,
-  kIdClear,
-  kIdOneClick,
-  kIdCopy,
-  kIdFeedbackLink,
-  kIdContactLink,
-};
-
-struct ControlPlace {
-  int id;
-  const char* name;         // UTF-8
-  int x, y, width, height;  // in the client area, at 96 DPI
-};
-
-// Every control in the order of creation, which is also the order in which Tab walks them.
-const ControlPlace* control_places(std::size_t& count);
+// A control's id is its place in the window core's table.
+constexpr int control_id(ui::Control control) { return 100 + static_cast<int>(control); }
+inline constexpr int kIdBanner = control_id(ui::Control::banner);
+inline constexpr int kIdGroupQuestion = control_id(ui::Control::group_question);
+inline constexpr int kIdQuestion = control_id(ui::Control::question_box);
+inline constexpr int kIdGroupMethod = control_id(ui::Control::group_method);
+inline constexpr int kIdRadioZhidao = control_id(ui::Control::radio_zhidao);
+inline constexpr int kIdRadioSearch = control_id(ui::Control::radio_search);
+inline constexpr int kIdLabel = control_id(ui::Control::label);
+inline constexpr int kIdGroupProxy = control_id(ui::Control::group_proxy);
+inline constexpr int kIdProxy = control_id(ui::Control::proxy_box);
+inline constexpr int kIdGroupResult = control_id(ui::Control::group_result);
+inline constexpr int kIdResult = control_id(ui::Control::result_box);
+inline constexpr int kIdClear = control_id(ui::Control::clear_button);
+inline constexpr int kIdOneClick = control_id(ui::Control::one_click_button);
+inline constexpr int kIdCopy = control_id(ui::Control::copy_button);
+inline constexpr int kIdFeedbackLink = control_id(ui::Control::feedback_link);
+inline constexpr int kIdContactLink = control_id(ui::Control::contact_link);
 
 class MainWindow {
  public:

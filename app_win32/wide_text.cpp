@@ -35,6 +35,4 @@ Text to_gbk(std::wstring_view wide) {
   return bytes;
 }
 
-std::size_t gbk_length(std::wstring_view wide) { return to_gbk(wide).size(); }
-
 }  // namespace lexomir::win32

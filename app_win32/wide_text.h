@@ -10,7 +10,5 @@ namespace lexomir::win32 {
 std::wstring from_gbk(std::string_view gbk);
 Text to_gbk(std::wstring_view wide);
 std::wstring from_utf8(std::string_view utf8);
-// The GBK bytes one character takes ("?" for one GBK has not).
-std::size_t gbk_length(std::wstring_view wide);
 
 }  // namespace lexomir::win32

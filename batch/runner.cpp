@@ -155,9 +155,9 @@ class Asker {
     if (settings_.proxies.direct()) return;
     const bool failed = page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
     if (settings_.proxies.report(last_proxy_, failed)) {
-      say("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
-          std::to_string(ProxyPool::kFailuresInARow) +
-          " pages in a row and is set aside for the rest of the batch");
+      settings_.reporter.proxy_set_aside("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
+                                         std::to_string(ProxyPool::kFailuresInARow) +
+                                         " pages in a row and is set aside for the rest of the batch");
     }
   }
 
@@ -231,12 +231,15 @@ class Collector {
     if (outcome_.tally.blocked_in_a_row >= kBlockedInARowLimit) {
       stop_reason_ = "stopped after " + std::to_string(kBlockedInARowLimit) +
                      " blocked questions in a row; wait before asking again";
+      outcome_.cause = BatchStopCause::kBlocked;
       resume_hint_ = " with --resume --retry-blocked, which asks the blocked questions again";
     } else if (outcome_.tally.unreachable_in_a_row >= kUnreachableInARowLimit) {
       stop_reason_ = "stopped after " + std::to_string(kUnreachableInARowLimit) +
                      " unreachable questions in a row; check the network and the service";
+      outcome_.cause = BatchStopCause::kUnreachable;
     } else if (settings_.proxies.all_aside()) {
       stop_reason_ = "stopped: every proxy was set aside";
+      outcome_.cause = BatchStopCause::kProxiesAside;
     }
   }
 
@@ -490,6 +493,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   std::string why = collector.stop_reason();
   if (why.empty() && !outcome.output_lost && stop_requested(settings)) {
     outcome.stop_requested = true;
+    outcome.cause = BatchStopCause::kRequested;
     why = settings.stop->why();
   }
   if (!why.empty()) {

@@ -57,6 +57,9 @@ class BatchReporter {
   virtual ~BatchReporter() = default;
   // One line: a question that failed, was skipped or could not be read, a proxy set aside.
   virtual void message(const std::string& line) = 0;
+  // A proxy that failed too often is not used again in this batch; line says so. A front end that shows only
+  // what concerns the whole batch tells this one apart without reading lines.
+  virtual void proxy_set_aside(const std::string& line) { message(line); }
   virtual void question_started(std::size_t /*number*/) {}
   virtual void links(int /*done*/, int /*total*/) {}
   virtual void question_done() {}
@@ -73,11 +76,21 @@ struct BatchSettings {
   BatchStop* stop = nullptr;
 };
 
+// Why a batch ended before its end, for a front end to tell its user its own way.
+enum class BatchStopCause {
+  kNone,
+  kBlocked,       // the service blocked several questions in a row
+  kUnreachable,   // several questions in a row reached nothing
+  kProxiesAside,  // every proxy was set aside
+  kRequested,     // settings.stop was asked to
+};
+
 struct BatchOutcome {
   Tally tally;
   bool output_lost = false;
   std::string stopped;  // why the batch stopped before its end, and where to resume; empty when it did not
-  bool stop_requested = false;  // it stopped because settings.stop was asked to
+  bool stop_requested = false;                   // it stopped because settings.stop was asked to
+  BatchStopCause cause = BatchStopCause::kNone;  // kNone also when the output was lost
 };
 
 // Hands each answer to sink as soon as it and every answer before it are there.

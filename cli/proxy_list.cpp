@@ -1,9 +1,12 @@
 #include "cli/proxy_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "batch/proxy_list.h"
 #include "batch/runner.h"
 #include "platform/files/files.h"
 #include "web/proxy_text.h"
@@ -12,10 +15,15 @@ namespace lexomir {
 
 namespace {
 
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-
 const char* encoding_name(TerminalEncoding encoding) {
   return encoding == TerminalEncoding::kGbk ? "GBK" : "UTF-8";
+}
+
+// The 1-based line of a file's text that holds proxy, for a message.
+int line_of(const std::string& content, const std::string& proxy) {
+  const std::size_t at = content.find(proxy);
+  if (at == std::string::npos) return 0;
+  return 1 + static_cast<int>(std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 // The proxies of one file, appended to given; false with error set when the file cannot be read, holds a
@@ -28,36 +36,31 @@ bool read_proxy_file(const std::string& file, TerminalEncoding encoding, std::ve
     error = "cannot read '" + file + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
-  std::size_t found = 0;
-  std::string line;
-  for (int number = 1; std::getline(stream, line); ++number) {
-    // Notepad saves UTF-8 with a byte-order mark in front: it belongs to the file, not to the first proxy.
-    if (number == 1 && line.rfind(kUtf8Bom, 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    const std::string proxy = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
-    const std::string where = file + ":" + std::to_string(number) + ": ";
-    // A list with a mistake in it would quietly lose a proxy, or hand a piece of text to every page.
-    if (const std::optional<std::string> fault = proxy_fault(proxy)) {
-      error = where + "'" + shown_proxy(proxy) + "' is no proxy: " + *fault +
-              " (expected HOST:PORT, [IPv6]:PORT, optionally USER:PASSWORD@ in front)";
-      return false;
-    }
-    const std::optional<Text> gbk = question_to_gbk(proxy, encoding);
-    if (!gbk) {
-      error = where + "the proxy is not valid " + std::string(encoding_name(encoding));
-      return false;
-    }
-    given.push_back(*gbk);
-    ++found;
-  }
+  std::ostringstream bytes;
+  bytes << stream.rdbuf();
   if (stream.bad()) {
     error = "cannot read '" + file + "'";
     return false;
   }
+  const std::string content = bytes.str();
+  ProxyListFault fault;
+  const std::optional<std::vector<std::string>> listed = split_proxy_list(content, fault);
+  if (!listed) {
+    error = file + ":" + std::to_string(fault.line) + ": '" + fault.shown + "' is no proxy: " + fault.fault +
+            " (expected " + kProxyForm + ")";
+    return false;
+  }
+  for (const std::string& proxy : *listed) {
+    const std::optional<Text> gbk = question_to_gbk(proxy, encoding);
+    if (!gbk) {
+      error = file + ":" + std::to_string(line_of(content, proxy)) + ": the proxy is not valid " +
+              encoding_name(encoding);
+      return false;
+    }
+    given.push_back(*gbk);
+  }
   // A list that names no proxy would connect directly, from the address the proxies were meant to hide.
-  if (found == 0) {
+  if (listed->empty()) {
     error = "'" + file + "' holds no proxy (every line is blank or a comment): give HOST:PORT on a line";
     return false;
   }

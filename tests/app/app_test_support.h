@@ -6,9 +6,9 @@
 #include <atomic>
 #include <string>
 
-#include "app/control_names.h"
 #include "app/gbk_string.h"
 #include "app/main_window.h"
+#include "window/control_names.h"
 
 namespace lexomir::testing {
 

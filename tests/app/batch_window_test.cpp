@@ -8,13 +8,13 @@
 #include <QTest>
 #include <fstream>
 
-#include "app/batch_export.h"
 #include "app/batch_window.h"
 #include "app/gbk_string.h"
-#include "app/method_runner.h"
 #include "batch/csv_writer.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
+#include "window/batch_export.h"
+#include "window/method_runner.h"
 #include "workbook/workbook_reader.h"
 #include "workbook/workbook_writer.h"
 
@@ -223,7 +223,9 @@ class BatchWindowTest : public QObject {
     QVERIFY(paused_at < 8);
     QVERIFY(window->note().startsWith(QStringLiteral("已暂停")));
     QCOMPARE(window->model().rows().back().state, RowState::kWaiting);
-    QTest::qWait(400);  // nothing more is asked while paused
+    // Nothing more is asked while paused: the run's thread has ended, so nothing is left that could ask.
+    QVERIFY(QTest::qWaitFor([] { return ui::runs_under_way() == 0; }, kWaitMs));
+    QCoreApplication::processEvents();
     QCOMPARE(window->model().answered(), paused_at);
 
     window->pause_or_go_on();  // 继续

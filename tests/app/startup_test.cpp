@@ -15,8 +15,9 @@
 
 #include "app/carried_files.h"
 #include "app/startup.h"
-#include "app/startup_folders.h"
 #include "app_test_support.h"
+#include "platform/files/files.h"
+#include "platform/folders/folders.h"
 
 using namespace lexomir;
 using namespace lexomir::testing;
@@ -34,6 +35,9 @@ bool write_file(const std::string& path, const QByteArray& bytes) {
 }
 
 QString sheet_of(const QByteArray& skin) { return QString::fromUtf8(skin.mid(6)); }
+
+QByteArray skin_bytes(int skin) { return QByteArray::fromStdString(ui::carried_files().skin(skin)); }
+QByteArray engine_bytes() { return QByteArray::fromStdString(ui::carried_files().engine()); }
 
 // Another user's id, for files this one must not trust. Only root can give a file away; elsewhere the cases
 // that need it are skipped.
@@ -106,21 +110,21 @@ class StartupTest : public QObject {
 
   void carried_skins_are_skin_files() {
     for (int n = 1; n <= 25; ++n) {
-      const QByteArray skin = ui::skin_bytes(n);
+      const QByteArray skin = skin_bytes(n);
       QVERIFY2(skin.startsWith(QByteArray(".SHE\0\3", 6)), qPrintable(QString::number(n)));
       QVERIFY(skin.size() > 100);
     }
     QVERIFY(
-        ui::engine_bytes().startsWith("\x7f"
-                                      "ELF"));
+        engine_bytes().startsWith("\x7f"
+                                  "ELF"));
   }
 
   void first_start_writes_the_engine_and_skin_23_and_applies_it() {
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::on_window_created(folders_, engine), ui::EngineStatus::ok);
-    QCOMPARE(read_file(ui::engine_file_path(folders_.engine_dir)), ui::engine_bytes());
+    QCOMPARE(ui::on_window_created(folders_, ui::carried_files(), engine), ui::EngineStatus::ok);
+    QCOMPARE(read_file(ui::engine_file_path(folders_.engine_dir)), engine_bytes());
     const QByteArray skin = read_file(ui::skin_file_path(folders_.temp_dir));
-    QCOMPARE(skin, ui::skin_bytes(23));
+    QCOMPARE(skin, skin_bytes(23));
     QCOMPARE(engine.calls(), 1);
     QCOMPARE(engine.loaded_from(), ui::engine_file_path(folders_.engine_dir));
     QCOMPARE(qApp->styleSheet(), sheet_of(skin));
@@ -129,13 +133,13 @@ class StartupTest : public QObject {
   // Any content counts; a loadable engine with bytes after it shows that nothing was rewritten.
   void a_later_start_leaves_an_existing_engine_alone_and_writes_the_skin_again() {
     const std::string engine_path = ui::engine_file_path(folders_.engine_dir);
-    const QByteArray existing = ui::engine_bytes() + "left by an earlier start";
+    const QByteArray existing = engine_bytes() + "left by an earlier start";
     QVERIFY(write_file(engine_path, existing));
     QVERIFY(write_file(ui::skin_file_path(folders_.temp_dir), "stale"));
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::on_window_created(folders_, engine), ui::EngineStatus::ok);
+    QCOMPARE(ui::on_window_created(folders_, ui::carried_files(), engine), ui::EngineStatus::ok);
     QCOMPARE(read_file(engine_path), existing);
-    QCOMPARE(read_file(ui::skin_file_path(folders_.temp_dir)), ui::skin_bytes(23));
+    QCOMPARE(read_file(ui::skin_file_path(folders_.temp_dir)), skin_bytes(23));
   }
 
   void skin_numbers_select_a_skin_or_none_data() {
@@ -150,18 +154,18 @@ class StartupTest : public QObject {
   void skin_numbers_select_a_skin_or_none() {
     QFETCH(int, number);
     QFETCH(int, written);
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::install_skin(number, folders_.temp_dir, engine), ui::EngineStatus::ok);
+    QCOMPARE(ui::install_skin(number, folders_.temp_dir, ui::carried_files(), engine), ui::EngineStatus::ok);
     const std::string path = ui::skin_file_path(folders_.temp_dir);
     if (written == 0) {
       QVERIFY(!QFile::exists(QString::fromStdString(path)));
       QCOMPARE(engine.calls(), 0);
       QCOMPARE(qApp->styleSheet(), QString());
     } else {
-      QCOMPARE(read_file(path), ui::skin_bytes(written));
+      QCOMPARE(read_file(path), skin_bytes(written));
       QCOMPARE(engine.calls(), 1);
-      QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(written)));
+      QCOMPARE(qApp->styleSheet(), sheet_of(skin_bytes(written)));
     }
   }
 
@@ -174,22 +178,22 @@ class StartupTest : public QObject {
     QFETCH(QString, suffix);
     const std::string reported = folders_.temp_dir + suffix.toStdString();
     QCOMPARE(ui::skin_file_path(reported), folders_.temp_dir + "/" + ui::kSkinFileName);
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::install_skin(23, reported, engine), ui::EngineStatus::ok);
-    QCOMPARE(read_file(folders_.temp_dir + "/" + ui::kSkinFileName), ui::skin_bytes(23));
+    QCOMPARE(ui::install_skin(23, reported, ui::carried_files(), engine), ui::EngineStatus::ok);
+    QCOMPARE(read_file(folders_.temp_dir + "/" + ui::kSkinFileName), skin_bytes(23));
   }
 
   // No temporary folder: the bare name, in the current directory (the program's folder at start-up).
   void no_temporary_folder_writes_into_the_current_directory() {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(program_->path()));
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    const ui::EngineStatus status = ui::install_skin(23, "", engine);
+    const ui::EngineStatus status = ui::install_skin(23, "", ui::carried_files(), engine);
     QDir::setCurrent(previous);
     QCOMPARE(status, ui::EngineStatus::ok);
-    QCOMPARE(read_file(program_->path().toStdString() + "/" + ui::kSkinFileName), ui::skin_bytes(23));
+    QCOMPARE(read_file(program_->path().toStdString() + "/" + ui::kSkinFileName), skin_bytes(23));
   }
 
   // A link planted at the skin's path must not redirect the write.
@@ -199,33 +203,33 @@ class StartupTest : public QObject {
     QVERIFY(write_file(victim, "precious"));
     const std::string path = ui::skin_file_path(folders_.temp_dir);
     QCOMPARE(::symlink(victim.c_str(), path.c_str()), 0);
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::install_skin(23, folders_.temp_dir, engine), ui::EngineStatus::ok);
+    QCOMPARE(ui::install_skin(23, folders_.temp_dir, ui::carried_files(), engine), ui::EngineStatus::ok);
     QCOMPARE(read_file(victim), QByteArray("precious"));
     QVERIFY(!QFileInfo(QString::fromStdString(path)).isSymLink());
-    QCOMPARE(read_file(path), ui::skin_bytes(23));
+    QCOMPARE(read_file(path), skin_bytes(23));
   }
 
   // Whatever else stands at the skin's path (a link, a pipe, something huge) is no skin: the engine
   // leaves the application as it was and returns at once.
   void the_engine_reads_only_a_plain_skin_file() {
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
     const std::string real = temp_->path().toStdString() + "/real.she";
-    QVERIFY(write_file(real, ui::skin_bytes(23)));
+    QVERIFY(write_file(real, skin_bytes(23)));
     const std::string link = temp_->path().toStdString() + "/link.she";
     QCOMPARE(::symlink(real.c_str(), link.c_str()), 0);
     const std::string pipe = temp_->path().toStdString() + "/pipe.she";
     QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string huge = temp_->path().toStdString() + "/huge.she";
-    QVERIFY(write_file(huge, ui::skin_bytes(23) + QByteArray(5 * 1024 * 1024, ' ')));
+    QVERIFY(write_file(huge, skin_bytes(23) + QByteArray(5 * 1024 * 1024, ' ')));
     for (const std::string& path : {link, pipe, huge}) {
       QCOMPARE(engine.attach(path, ""), ui::EngineStatus::ok);
       QVERIFY2(qApp->styleSheet().isEmpty(), path.c_str());
     }
     QCOMPARE(engine.attach(real, ""), ui::EngineStatus::ok);
-    QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(23)));
+    QCOMPARE(qApp->styleSheet(), sheet_of(skin_bytes(23)));
   }
 
   // A skin that is not the user's alone could say anything ("PAY HERE" on every button): it is not read.
@@ -237,10 +241,10 @@ class StartupTest : public QObject {
   }
   void the_engine_reads_only_a_skin_file_of_the_users_own() {
     QFETCH(QString, change);
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
     const std::string path = ui::skin_file_path(folders_.temp_dir);
-    QVERIFY(write_file(path, ui::skin_bytes(23)));
+    QVERIFY(write_file(path, skin_bytes(23)));
     if (change == "chown nobody") {
       if (!give_away(path)) QSKIP("only root can give a file to another user");
     } else {
@@ -279,14 +283,14 @@ class StartupTest : public QObject {
     }
     const mode_t elsewhere_mode = mode_of(elsewhere);
 
-    const std::string folder = ui::private_folder_in(shared);
+    const std::string folder = platform::private_folder_in(shared);
     QVERIFY(!folder.empty());
     QCOMPARE(folder == fixed, fixed_name);
     QVERIFY(folder.rfind(fixed, 0) == 0);
-    QVERIFY(ui::is_private_folder(folder));
+    QVERIFY(platform::is_private_folder(folder));
     QCOMPARE(mode_of(folder), mode_t{0700});
-    QCOMPARE(mode_of(elsewhere), elsewhere_mode);                   // a link's target is not narrowed
-    QCOMPARE(ui::private_folder_in(shared) == folder, fixed_name);  // the fixed name is found again
+    QCOMPARE(mode_of(elsewhere), elsewhere_mode);                         // a link's target is not narrowed
+    QCOMPARE(platform::private_folder_in(shared) == folder, fixed_name);  // the fixed name is found again
   }
 
   // The planted skin: no runtime folder, the runtime folder's usual name held by another user, and their
@@ -315,14 +319,14 @@ class StartupTest : public QObject {
     }
     const std::string own = shared + "/lexomir-" + std::to_string(::geteuid());
     QCOMPARE(config.folders.temp_dir, own);
-    QVERIFY(ui::is_private_folder(own));
+    QVERIFY(platform::is_private_folder(own));
 
     config.folders.program_dir = folders_.program_dir;
     config.folders.engine_dir = folders_.engine_dir;
     ui::EngineLoader engine(ui::engine_candidates(config.folders));
-    QCOMPARE(ui::on_window_created(config.folders, engine), ui::EngineStatus::ok);
-    QCOMPARE(read_file(ui::skin_file_path(own)), ui::skin_bytes(23));
-    QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(23)));
+    QCOMPARE(ui::on_window_created(config.folders, ui::carried_files(), engine), ui::EngineStatus::ok);
+    QCOMPARE(read_file(ui::skin_file_path(own)), skin_bytes(23));
+    QCOMPARE(qApp->styleSheet(), sheet_of(skin_bytes(23)));
     // And had it been asked to, the engine would not have read the planted one either.
     if (someone_else()) {
       qApp->setStyleSheet({});
@@ -335,9 +339,9 @@ class StartupTest : public QObject {
   // draws its selection in the inactive colours while it has not the focus, and those stay white.
   void a_skinned_box_without_focus_shows_no_selection() {
     ui::MainWindow window(ui::MethodSet{});
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::install_skin(23, folders_.temp_dir, engine), ui::EngineStatus::ok);
+    QCOMPARE(ui::install_skin(23, folders_.temp_dir, ui::carried_files(), engine), ui::EngineStatus::ok);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const char* name : {ui::kQuestionBox, ui::kResultBox}) {
@@ -353,15 +357,15 @@ class StartupTest : public QObject {
     const std::string target = engine_->path().toStdString() + "/elsewhere.dll";
     const std::string path = ui::engine_file_path(folders_.engine_dir);
     QCOMPARE(::symlink(target.c_str(), path.c_str()), 0);
-    ui::install_engine(folders_.engine_dir);
+    ui::install_engine(folders_, ui::carried_files());
     QVERIFY(!QFile::exists(QString::fromStdString(target)));
   }
 
   void an_engine_in_the_program_folder_comes_first() {
     const std::string in_program = ui::engine_file_path(folders_.program_dir);
-    QVERIFY(write_file(in_program, ui::engine_bytes()));
+    QVERIFY(write_file(in_program, engine_bytes()));
     ui::EngineLoader engine(ui::engine_candidates(folders_));
-    QCOMPARE(ui::on_window_created(folders_, engine), ui::EngineStatus::ok);
+    QCOMPARE(ui::on_window_created(folders_, ui::carried_files(), engine), ui::EngineStatus::ok);
     QCOMPARE(engine.loaded_from(), in_program);
   }
 
@@ -372,7 +376,7 @@ class StartupTest : public QObject {
     config.methods = counter.methods();
     close_all_windows_soon(100);
     QCOMPARE(ui::run_program(config), 0);
-    QCOMPARE(qApp->styleSheet(), sheet_of(ui::skin_bytes(23)));
+    QCOMPARE(qApp->styleSheet(), sheet_of(skin_bytes(23)));
   }
 
   void closing_during_a_run_ends_with_exit_code_0() {
@@ -439,7 +443,7 @@ class StartupTest : public QObject {
     qputenv("XDG_DATA_HOME", saved_data);
     qputenv("XDG_RUNTIME_DIR", saved_runtime);
     QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.engine_dir)),
-             QDir::cleanPath(data.path() + "/" + QCoreApplication::applicationName()));
+             QDir::cleanPath(data.path() + "/" + QString::fromUtf8(platform::kProgramName)));
     QCOMPARE(QDir::cleanPath(QString::fromStdString(config.folders.temp_dir)),
              QDir::cleanPath(runtime.path()));
     QCOMPARE(config.service.host, Text(kDefaultSearchHost));

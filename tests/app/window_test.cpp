@@ -12,11 +12,14 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <map>
+#include <string>
 
 #include "app/banner_box.h"
-#include "app/captions.h"
-#include "app/links.h"
 #include "app_test_support.h"
+#include "tests/support/main_window_places.h"
+#include "window/captions.h"
+#include "window/links.h"
 
 using namespace lexomir;
 using namespace lexomir::testing;
@@ -40,26 +43,30 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("client_rect");
     QTest::addColumn<QString>("caption");
-    auto row = [](const char* name, QRect rect, const char* caption) {
-      QTest::newRow(name) << utf8(name) << rect << utf8(caption);
+    const std::map<std::string, const char*> captions = {
+        {ui::kBanner, ""},
+        {ui::kGroupQuestion, ui::kQuestionGroupCaption},
+        {ui::kQuestionBox, ""},
+        {ui::kGroupMethod, ui::kMethodGroupCaption},
+        {ui::kRadioZhidao, ui::kZhidaoCaption},
+        {ui::kRadioSearch, ui::kSearchCaption},
+        {ui::kLabel, ui::kLabelText},
+        {ui::kGroupProxy, ui::kProxyGroupCaption},
+        {ui::kProxyBox, ""},
+        {ui::kGroupResult, ui::kResultGroupCaption},
+        {ui::kResultBox, ""},
+        {ui::kClearButton, ui::kClearCaption},
+        {ui::kOneClickButton, ui::kOneClickCaption},
+        {ui::kCopyButton, ui::kCopyCaption},
+        {ui::kFeedbackLink, ui::kFeedbackCaption},
+        {ui::kContactLink, ui::kContactCaption},
+        {ui::kBatchLink, ui::kBatchCaption},
     };
-    row(ui::kBanner, {17, 10, 328, 56}, "");
-    row(ui::kGroupQuestion, {9, 74, 344, 80}, ui::kQuestionGroupCaption);
-    row(ui::kQuestionBox, {17, 89, 328, 56}, "");
-    row(ui::kGroupMethod, {9, 164, 344, 80}, ui::kMethodGroupCaption);
-    row(ui::kRadioZhidao, {16, 180, 176, 20}, ui::kZhidaoCaption);
-    row(ui::kRadioSearch, {193, 180, 152, 20}, ui::kSearchCaption);
-    row(ui::kLabel, {19, 205, 306, 24}, ui::kLabelText);
-    row(ui::kGroupProxy, {9, 253, 344, 44}, ui::kProxyGroupCaption);
-    row(ui::kProxyBox, {17, 268, 328, 20}, "");
-    row(ui::kGroupResult, {9, 308, 344, 128}, ui::kResultGroupCaption);
-    row(ui::kResultBox, {17, 324, 328, 103}, "");
-    row(ui::kClearButton, {9, 452, 97, 24}, ui::kClearCaption);
-    row(ui::kOneClickButton, {132, 452, 97, 24}, ui::kOneClickCaption);
-    row(ui::kCopyButton, {256, 452, 97, 24}, ui::kCopyCaption);
-    row(ui::kFeedbackLink, {9, 488, 134, 16}, ui::kFeedbackCaption);
-    row(ui::kContactLink, {256, 488, 97, 16}, ui::kContactCaption);
-    row(ui::kBatchLink, {132, 488, 97, 16}, ui::kBatchCaption);
+    for (const ExpectedPlace& place : kExpectedPlaces) {
+      QTest::newRow(place.name) << utf8(place.name)
+                                << QRect(place.client_x, place.client_y, place.width, place.height)
+                                << utf8(captions.at(place.name));
+    }
   }
   void controls_start_in_their_places_with_their_captions() {
     QFETCH(QString, name);
@@ -161,8 +168,8 @@ class WindowTest : public QObject {
     control<QRadioButton>(window_.get(), ui::kRadioZhidao)->setChecked(zhidao);
     control<QRadioButton>(window_.get(), ui::kRadioSearch)->setChecked(search);
     QTest::mouseClick(control<QPushButton>(window_.get(), ui::kOneClickButton), Qt::LeftButton);
-    QTRY_COMPARE(counter_->keyword + counter_->highlight, keyword_runs + highlight_runs);
-    QTest::qWait(20);
+    // The click started whatever it starts before it returned: once those runs have ended, no other comes.
+    QTRY_COMPARE_WITH_TIMEOUT(ui::runs_under_way(), 0, 30000);
     QCOMPARE(counter_->keyword.load(), keyword_runs);
     QCOMPARE(counter_->highlight.load(), highlight_runs);
   }
@@ -288,7 +295,7 @@ class WindowTest : public QObject {
     one_click->setFocus();
     QTest::keyClick(one_click, Qt::Key_Return);
     QCOMPARE(button_clicks_, 0);
-    QTest::qWait(20);
+    QCOMPARE(ui::runs_under_way(), 0);
     QCOMPARE(counter_->keyword.load(), 0);
 
     auto* question = control<QPlainTextEdit>(window_.get(), ui::kQuestionBox);

@@ -11,10 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "app/captions.h"
-#include "app/control_names.h"
-#include "app/links.h"
 #include "app_win32/wide_text.h"
+#include "tests/support/main_window_places.h"
+#include "window/captions.h"
+#include "window/control_names.h"
+#include "window/links.h"
 
 namespace lexomir::win32 {
 namespace {
@@ -119,33 +120,36 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsPlacesAndCaptions) {
       {ui::kFeedbackLink, L"SysLink", nullptr},
       {ui::kContactLink, L"SysLink", nullptr},
   };
-  std::size_t count = 0;
-  const ControlPlace* places = control_places(count);
-  ASSERT_EQ(count, std::size(expected));
-  for (std::size_t i = 0; i < count; ++i) {
-    SCOPED_TRACE(expected[i].name);
-    HWND control = by_name(expected[i].name);
+  for (const Expected& control_kind : expected) {
+    SCOPED_TRACE(control_kind.name);
+    HWND control = by_name(control_kind.name);
     ASSERT_NE(control, nullptr);
-    EXPECT_STREQ(places[i].name, expected[i].name);
-    EXPECT_EQ(lstrcmpiW(class_of(control).c_str(), expected[i].kind), 0) << class_of(control).size();
-    const RECT rect = client_rect_of(control);
-    EXPECT_EQ(rect.left, places[i].x);
-    EXPECT_EQ(rect.top, places[i].y);
-    EXPECT_EQ(rect.right - rect.left, places[i].width);
-    EXPECT_EQ(rect.bottom - rect.top, places[i].height);
-    if (expected[i].caption) {
-      EXPECT_EQ(text_of(control), from_utf8(expected[i].caption));
+    EXPECT_EQ(lstrcmpiW(class_of(control).c_str(), control_kind.kind), 0) << class_of(control).size();
+    if (control_kind.caption) {
+      EXPECT_EQ(text_of(control), from_utf8(control_kind.caption));
     }
     EXPECT_TRUE(IsWindowEnabled(control));
     EXPECT_NE(GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE, 0);
+  }
+  // Where the description of the window puts them; the batch link is not on this window yet.
+  for (const testing::ExpectedPlace& place : testing::kExpectedPlaces) {
+    if (std::strcmp(place.name, ui::kBatchLink) == 0) continue;
+    SCOPED_TRACE(place.name);
+    HWND control = by_name(place.name);
+    ASSERT_NE(control, nullptr);
+    const RECT rect = client_rect_of(control);
+    EXPECT_EQ(rect.left, place.client_x);
+    EXPECT_EQ(rect.top, place.client_y);
+    EXPECT_EQ(rect.right - rect.left, place.width);
+    EXPECT_EQ(rect.bottom - rect.top, place.height);
   }
   EXPECT_NE(text_of(by_name(ui::kFeedbackLink)).find(from_utf8(ui::kFeedbackCaption)), std::wstring::npos);
   EXPECT_NE(text_of(by_name(ui::kContactLink)).find(from_utf8(ui::kContactCaption)), std::wstring::npos);
   EXPECT_EQ(text_of(window_.window()), L"Lexomir");
   RECT outer;
   GetWindowRect(window_.window(), &outer);
-  EXPECT_EQ(outer.right - outer.left, kOuterWidth);
-  EXPECT_EQ(outer.bottom - outer.top, kOuterHeight);
+  EXPECT_EQ(outer.right - outer.left, testing::kExpectedOuterWidth);
+  EXPECT_EQ(outer.bottom - outer.top, testing::kExpectedOuterHeight);
   const LONG_PTR style = GetWindowLongPtrW(window_.window(), GWL_STYLE);
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_CAPTION), WS_SYSMENU | WS_MINIMIZEBOX | WS_CAPTION);
@@ -310,7 +314,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnyControlAndEnterInTheProxyBoxDoes
 }
 
 TEST_F(MainWindowTest, ANewDpiScalesEveryControlAndTheFont) {
-  RECT suggested{0, 0, 2 * kOuterWidth, 2 * kOuterHeight};
+  RECT suggested{0, 0, 2 * ui::kOuterWidth, 2 * ui::kOuterHeight};
   SendMessageW(window_.window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
   const RECT rect = client_rect_of(by_name(ui::kCopyButton));
   EXPECT_EQ(rect.left, 2 * 256);

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/control_names.h"
 #include "app_win32/main_window.h"
+#include "window/control_names.h"
 
 namespace lexomir::win32 {
 namespace {

@@ -22,6 +22,7 @@
 #include "batch/output_lock.h"
 #include "platform/files/files.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,13 +42,6 @@ std::string asked(const RecordedRequest& request) {
 
 void write_file(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class AnswerStoreTest : public ::testing::Test {
@@ -95,7 +89,7 @@ std::string written(AnswerStoreTest& test, std::vector<std::string> args) {
   args.insert(args.end(), {"-o", path, "a", "b", "c", "d", "e", "f"});
   const ProgramOutcome made = test.run(args);
   EXPECT_EQ(made.status, 0) << made.err;
-  return read_file(path);
+  return content_of(path);
 }
 
 std::string junk() {
@@ -127,7 +121,7 @@ TEST_P(RefusedTest, LeftByteForByte) {
   const ProgramOutcome outcome = run(args);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_THAT(outcome.err, HasSubstr(row.said));
-  EXPECT_TRUE(read_file(path) == content) << "the file was changed";
+  EXPECT_TRUE(content_of(path) == content) << "the file was changed";
   EXPECT_THAT(asked_questions(), ElementsAre());
 }
 
@@ -249,13 +243,13 @@ TEST_P(CutTest, AskedAgain) {
   std::vector<std::string> args = row.format;
   args.insert(args.end(), {"--resume", "-o", path, "a", "b", "c"});
   ASSERT_EQ(run(args).status, 0);
-  const std::string whole = read_file(path);
+  const std::string whole = content_of(path);
   write_file(path, whole.substr(0, row.cut_at(whole)));
   server.clear_requests();
   const ProgramOutcome outcome = run(args);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(asked_questions(), ElementsAre("%63"));
-  EXPECT_EQ(read_file(path), whole);
+  EXPECT_EQ(content_of(path), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,14 +281,14 @@ TEST_F(AnswerStoreTest, EachLineKeepsOneRecordAcrossResumes) {
     server.clear_requests();
     EXPECT_EQ(run(args).status, 2);  // the unreadable line
     EXPECT_EQ(asked_questions().size(), 4u);
-    const std::string first = read_file(path);
+    const std::string first = content_of(path);
     for (int again = 0; again < 3; ++again) {
       server.clear_requests();
       const ProgramOutcome outcome = run(args);
       EXPECT_EQ(outcome.status, 2) << outcome.err;
       EXPECT_THAT(outcome.err, HasSubstr("4 answered before"));
       EXPECT_THAT(asked_questions(), ElementsAre());
-      EXPECT_EQ(read_file(path), first);
+      EXPECT_EQ(content_of(path), first);
     }
     // One record for each of the six lines, in their order: in CSV a record is its first row.
     std::vector<std::string> starts;
@@ -327,14 +321,14 @@ TEST_F(AnswerStoreTest, SecondProcessOnTheFileSaysItIsInUse) {
                                      "--json", "--resume", "-o", path, "a", "b"});
   ASSERT_GT(first, 0);
   ASSERT_TRUE(server.wait_for_requests(2));
-  const std::string held = read_file(path);
+  const std::string held = content_of(path);
   for (const bool resume : {true, false}) {
     std::vector<std::string> args = {"--json", "-o", path, "c"};
     if (resume) args.push_back("--resume");
     const ProgramOutcome second = run(args);
     EXPECT_EQ(second.status, 2);
     EXPECT_THAT(second.err, HasSubstr("'" + path + "' is in use by another lexomir-cli"));
-    EXPECT_TRUE(read_file(path) == held);
+    EXPECT_TRUE(content_of(path) == held);
   }
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
@@ -365,11 +359,11 @@ TEST_F(AnswerStoreTest, LinksGivenAndLinksPlanted) {
     const ProgramOutcome outcome = run(args);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(lines_of(read_file(target)).size(), 2u);
-    EXPECT_EQ(read_file(other_name), read_file(target));
+    EXPECT_EQ(lines_of(content_of(target)).size(), 2u);
+    EXPECT_EQ(content_of(other_name), content_of(target));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(read_file(file("victim")), "precious\n");
+    EXPECT_EQ(content_of(file("victim")), "precious\n");
   }
   // A folder holds only what was there and the answers: no file left over beside them.
   std::vector<std::string> names;
@@ -398,7 +392,7 @@ TEST_F(AnswerStoreTest, FormulaCells) {
       "print(\"|\".join(r[1] + \" \" + r[4] for r in rows[1:]))' " +
       path + " > " + file("csv.txt");
   ASSERT_EQ(std::system(read_csv.c_str()), 0);
-  EXPECT_EQ(read_file(file("csv.txt")),
+  EXPECT_EQ(content_of(file("csv.txt")),
             "'=1+1 '=HYPERLINK(\"http://x/\",\"\xE7\x82\xB9\")|'=1+1 '+1+2|'=1+1 '-3+4|'=1+1 '@SUM(A1)|'=1+1 "
             "a=b\n");
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
@@ -33,20 +34,6 @@ using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The encoded question a search request asked for.
 std::string asked(const RecordedRequest& request) {
@@ -123,7 +110,7 @@ TEST_F(BatchTest, CsvAndJsonLinesReadBackByPython) {
       file("out.csv") + " > " + file("csv.txt");
   ASSERT_EQ(std::system(read_csv.c_str()), 0);
   EXPECT_EQ(
-      slurp(file("csv.txt")),
+      content_of(file("csv.txt")),
       "index/question/status/method/word/count/tier/rows|"
       "1/\xE4\xB8\xAD/ok/highlight/\xE4\xB8\xAD/2/whole/2|1/\xE4\xB8\xAD/ok/highlight/a,\"b\"/1/expansion/2|"
       "2/x/no_results/highlight////1\n");
@@ -137,7 +124,7 @@ TEST_F(BatchTest, CsvAndJsonLinesReadBackByPython) {
       "  print(o[\"question\"], o[\"status\"], o[\"words\"], [f[\"tier\"] for f in o[\"fragments\"]])' " +
       file("out.jsonl") + " > " + file("jsonl.txt");
   ASSERT_EQ(std::system(read_jsonl.c_str()), 0);
-  EXPECT_EQ(slurp(file("jsonl.txt")),
+  EXPECT_EQ(content_of(file("jsonl.txt")),
             "\xE4\xB8\xAD ok ['\xE4\xB8\xAD', 'a,\"b\"'] ['whole', 'expansion']\nx no_results [] []\n");
 }
 
@@ -301,13 +288,13 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, LEXOMIR_CLI_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (lines_of(slurp(out)).size() < 3 && std::chrono::steady_clock::now() < deadline)
+  while (lines_of(content_of(out)).size() < 3 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(server.wait_for_requests(4));
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_EQ(lines_of(slurp(out)).size(), 3u);
+  ASSERT_EQ(lines_of(content_of(out)).size(), 3u);
   std::ofstream(out, std::ios::app)
       << "{\"index\":4,\"question\":\"d\",\"wor";  // as if the kill had cut a record
 
@@ -324,7 +311,7 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   for (const auto& request : server.requests()) asked_again.push_back(asked(request));
   EXPECT_THAT(asked_again, ElementsAre("%64", "%65", "%66"));
   std::vector<std::string> questions;
-  for (const std::string& line : lines_of(slurp(out)))
+  for (const std::string& line : lines_of(content_of(out)))
     questions.push_back(nlohmann::json::parse(line)["question"]);
   EXPECT_THAT(questions, ElementsAre("a", "b", "c", "d", "e", "f"));
 
@@ -343,7 +330,7 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   EXPECT_EQ(run_cli(again, in, ignored, err), kExitOk) << err.str();
   questions.clear();
   std::vector<std::size_t> indexes;
-  for (const std::string& line : lines_of(slurp(out))) {
+  for (const std::string& line : lines_of(content_of(out))) {
     questions.push_back(nlohmann::json::parse(line)["question"]);
     indexes.push_back(nlohmann::json::parse(line)["index"]);
   }

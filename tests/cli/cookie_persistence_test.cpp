@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,13 +76,6 @@ int wait_cli(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 class CookiePersistenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +93,7 @@ class CookiePersistenceTest : public ::testing::Test {
   std::optional<std::string> run_and_see_cookie() {
     server.clear_requests();
     EXPECT_EQ(wait_cli(start_cli(data_home.path(), highlight_args(), err_file())), 0);
-    said = read_file(err_file());
+    said = content_of(err_file());
     EXPECT_EQ(server.request_count(), 1u);
     return server.request_count() == 0 ? std::nullopt : server.requests().front().header("Cookie");
   }
@@ -133,11 +127,11 @@ TEST_F(CookiePersistenceTest, DamagedFileIsSetAsideAndSaidOnce) {
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
 
   std::ofstream(cookie_file(), std::ios::binary | std::ios::app) << "127.0.0.1\tFALSE\t/\tno expiry here\n";
-  const std::string damaged = read_file(cookie_file());
+  const std::string damaged = content_of(cookie_file());
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
   EXPECT_EQ(said, "lexomir-cli: the cookie file '" + cookie_file() + "' was damaged and set aside as '" +
                       cookie_file() + ".damaged'\n");
-  EXPECT_EQ(read_file(cookie_file() + ".damaged"), damaged);
+  EXPECT_EQ(content_of(cookie_file() + ".damaged"), damaged);
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
   EXPECT_EQ(said, "");
 }
@@ -164,7 +158,7 @@ TEST_F(CookiePersistenceTest, RunsAtOnceKeepEachOthersCookies) {
     runs.push_back(start_cli(data_home.path(), highlight_args(), err_file(run)));
   for (int run = 0; run < kRuns; ++run) {
     EXPECT_EQ(wait_cli(runs[static_cast<std::size_t>(run)]), 0);
-    EXPECT_EQ(read_file(err_file(run)), "");
+    EXPECT_EQ(content_of(err_file(run)), "");
   }
   const std::optional<std::string> sent = run_and_see_cookie();
   ASSERT_TRUE(sent.has_value());
@@ -220,7 +214,7 @@ TEST_F(CookiePersistenceTest, FileNotTheUsersAloneIsSaidAndLeftAlone) {
     ASSERT_EQ(lstat(cookie_file().c_str(), &info), 0) << c.name;
     const std::string kept = S_ISLNK(info.st_mode) ? folder + "/elsewhere" : cookie_file();
     if (!S_ISFIFO(info.st_mode)) {
-      EXPECT_EQ(read_file(kept), planted) << c.name;
+      EXPECT_EQ(content_of(kept), planted) << c.name;
     }
     chmod(folder.c_str(), 0700);
   }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/cli/run_program.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
@@ -30,13 +31,6 @@ using ::testing::Not;
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 constexpr char kCheckPage[] = "<title>\xB0\xD9\xB6\xC8\xB0\xB2\xC8\xAB\xD1\xE9\xD6\xA4</title>";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The question a search request asked, in GBK: every byte of it is sent percent-encoded.
 std::string question_of(const RecordedRequest& request) {
@@ -105,7 +99,7 @@ class Program {
   bool wait_for_mask(const std::string& field, int number, bool wanted) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::istringstream status(read_file("/proc/" + std::to_string(pid_) + "/status"));
+      std::istringstream status(content_of("/proc/" + std::to_string(pid_) + "/status"));
       for (std::string line; std::getline(status, line);) {
         if (line.rfind(field + ":", 0) != 0) continue;
         const unsigned long long mask = std::stoull(line.substr(field.size() + 1), nullptr, 16);
@@ -136,8 +130,8 @@ class Program {
   int run(const std::vector<std::string>& args, const std::string& input = "") {
     return start(args, input) ? finish() : -1;
   }
-  std::string out() const { return read_file(file("out")); }
-  std::string err() const { return read_file(file("err")); }
+  std::string out() const { return content_of(file("out")); }
+  std::string err() const { return content_of(file("err")); }
 
  private:
   TempDir folder_;
@@ -253,21 +247,21 @@ TEST_P(SignalTest, StopsTidilyAndResumesWithTheRest) {
   // Both workers wait on a page that will not come, and the two answers before are written.
   ASSERT_TRUE(server.wait_for_requests(4));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (lines_of(read_file(output)).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+  while (lines_of(content_of(output)).size() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   program.signal(GetParam().signal);
   // Bounded well below the pages' own minute: the transfers in flight are cancelled.
   EXPECT_EQ(program.finish(std::chrono::seconds(30)), GetParam().status) << program.err();
 
-  const std::vector<std::string> records = lines_of(read_file(output));
+  const std::vector<std::string> records = lines_of(content_of(output));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(records[0])["question"], "q0001");
   EXPECT_EQ(nlohmann::json::parse(records[1])["question"], "q0002");
   EXPECT_THAT(program.err(), HasSubstr(std::string("interrupted by ") + GetParam().name +
                                        ", and resume from " + program.file("questions.txt") + ":3"));
   EXPECT_THAT(program.err(), HasSubstr("2 questions: 2 ok"));
-  EXPECT_THAT(read_file(program.data_home() + "/Lexomir/cookies.txt"), HasSubstr("kept"));
+  EXPECT_THAT(content_of(program.data_home() + "/Lexomir/cookies.txt"), HasSubstr("kept"));
 
   hang = false;
   server.clear_requests();
@@ -279,7 +273,7 @@ TEST_P(SignalTest, StopsTidilyAndResumesWithTheRest) {
   std::vector<std::string> asked;
   for (const RecordedRequest& request : server.requests()) asked.push_back(question_of(request));
   EXPECT_THAT(asked, ::testing::ElementsAre("q0003", "q0004", "q0005", "q0006", "q0007", "q0008"));
-  EXPECT_EQ(lines_of(read_file(output)).size(), 8u);
+  EXPECT_EQ(lines_of(content_of(output)).size(), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SignalTest,
@@ -409,7 +403,7 @@ TEST(ProgramBatch, ResumeAsksBlockedQuestionsAgainWhenTold) {
   EXPECT_EQ(program.run(resume, "a\nb\nc\n"), 0) << program.err();
   ASSERT_EQ(server.request_count(), 1u);
   EXPECT_EQ(question_of(server.requests()[0]), "b");
-  EXPECT_THAT(read_file(output), HasSubstr("now"));
+  EXPECT_THAT(content_of(output), HasSubstr("now"));
 }
 
 TEST(ProgramBatch, BlockMessageNamesRetryBlocked) {

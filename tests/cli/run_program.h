@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -21,13 +22,6 @@ struct ProgramOutcome {
   std::string out;
   std::string err;
 };
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // out_path: where standard output goes instead of a file of the folder (such as /dev/full).
 inline ProgramOutcome run_program(const std::vector<std::string>& args, const std::string& input = "",
@@ -57,8 +51,8 @@ inline ProgramOutcome run_program(const std::vector<std::string>& args, const st
   int wait_status = 0;
   if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
     outcome.status = WEXITSTATUS(wait_status);
-  if (out_path.empty()) outcome.out = read_file(folder.file("out"));
-  outcome.err = read_file(folder.file("err"));
+  if (out_path.empty()) outcome.out = content_of(folder.file("out"));
+  outcome.err = content_of(folder.file("err"));
   return outcome;
 }
 

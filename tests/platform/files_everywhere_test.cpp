@@ -1,5 +1,5 @@
 // The files service on every platform: what a caller sees without asking the system itself. The POSIX
-// details (modes, owners, links, FIFOs) are in files_test.cpp.
+// details (modes, owners, links, FIFOs) are in files_posix_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/files/files.h"
-#include "tests/platform/file_helpers.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::testing {

@@ -1,5 +1,5 @@
 // What the exchange worker passes to the internet layer and writes back into the record, seen through a
-// recording layer. The bytes that reach a real server are checked in exchange_wire_test.cpp.
+// recording layer. The bytes that reach a real server are checked in exchange_wire_posix_test.cpp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -19,10 +19,13 @@
 #include "platform/files/files.h"
 #include "platform/inet/cookie_file.h"
 #include "platform/inet/cookie_store.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::platform {
 namespace {
+
+using testing::content_of;
 
 using testing::TempDir;
 
@@ -32,13 +35,6 @@ std::string line(const std::string& domain, const std::string& name, long long e
 }
 
 long long in_an_hour() { return static_cast<long long>(std::time(nullptr)) + 3600; }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class CookieStoreTest : public ::testing::Test {
  protected:
@@ -92,7 +88,7 @@ TEST_F(CookieStoreTest, FileKeepsPersistentCookiesOnlyPrivately) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(stat(dir.file("data/Lexomir").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  const std::string text = read_file(path);
+  const std::string text = content_of(path);
   EXPECT_NE(text.find("\tlasting\t"), std::string::npos);
   EXPECT_NE(text.find("#HttpOnly_a.test\t"), std::string::npos);
   EXPECT_EQ(text.find("session"), std::string::npos);
@@ -135,7 +131,7 @@ TEST_F(CookieStoreTest, SavingUnchangedCookiesLeavesThePrivateFileAlone) {
   ASSERT_TRUE(add_cookie_line(line("a.test", "another", in_an_hour())));
   ASSERT_TRUE(save_cookie_file(path).done());
   EXPECT_NE(inode(), made_private) << "a new cookie is written";
-  EXPECT_NE(read_file(path).find("\tanother\t"), std::string::npos);
+  EXPECT_NE(content_of(path).find("\tanother\t"), std::string::npos);
 }
 
 TEST_F(CookieStoreTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
@@ -158,7 +154,7 @@ TEST_F(CookieStoreTest, DamagedFileIsSetAsideOnceAndTheStoreStartsEmpty) {
     EXPECT_EQ(status.outcome, CookieFileStatus::Outcome::kSetAside) << name;
     EXPECT_EQ(status.message, "the cookie file '" + path + "' was damaged and set aside as '" + aside + "'")
         << name;
-    EXPECT_EQ(read_file(aside), text) << name << ": kept byte for byte under the new name";
+    EXPECT_EQ(content_of(aside), text) << name << ": kept byte for byte under the new name";
     EXPECT_FALSE(path_exists(path)) << name;
     EXPECT_TRUE(stored_cookies().empty()) << name;
     const CookieFileStatus again = load_cookie_file(path);
@@ -235,7 +231,7 @@ TEST_F(CookieStoreTest, SaveMergesWhatAnotherProcessWroteSince) {
   write_as_another_process(path, theirs);
   ASSERT_TRUE(save_cookie_file(path).done());
 
-  const std::map<std::string, std::string> file = values_in(read_file(path));
+  const std::map<std::string, std::string> file = values_in(content_of(path));
   std::map<std::string, std::string> store;
   for (const StoredCookie& held : stored_cookies()) store.merge(values_in(held.line));
   for (const Case& c : cases) {
@@ -256,7 +252,7 @@ TEST_F(CookieStoreTest, SaveKeepsTheLimitsOverTheMerge) {
     ASSERT_TRUE(add_cookie_line(line("a.test", "ours" + std::to_string(i), in_an_hour())));
   write_as_another_process(path, theirs);
   ASSERT_TRUE(save_cookie_file(path).done());
-  EXPECT_EQ(values_in(read_file(path)).size(), kCookiesPerDomain);
+  EXPECT_EQ(values_in(content_of(path)).size(), kCookiesPerDomain);
 }
 
 // Whatever is at the path, the file is read only when it is the user's alone; else it is said, and the file

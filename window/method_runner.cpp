@@ -1,10 +1,8 @@
-#include "app/method_runner.h"
+#include "window/method_runner.h"
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 
-#include "platform/inet/cookie_file.h"
+#include "platform/threads/detached_thread.h"
 #include "segmentation/methods.h"
 
 namespace lexomir::ui {
@@ -24,17 +22,15 @@ class RunUnderWay {
 
 }  // namespace
 
-MethodSet real_methods(const SearchService& service) {
+MethodSet real_methods(const SearchService& service, std::function<void()> after_run) {
   return {
-      // Each run says how it ended, and leaves the cookies it met in the cookie file, so a program that ends
-      // abruptly loses none.
-      [service](WindowOperations& window) {
+      [service, after_run](WindowOperations& window) {
         window.show_run_outcome(run_keyword_method(window, service));
-        platform::save_cookie_file(platform::default_cookie_file());
+        if (after_run) after_run();
       },
-      [service](WindowOperations& window) {
+      [service, after_run](WindowOperations& window) {
         window.show_run_outcome(run_highlight_method(window, service));
-        platform::save_cookie_file(platform::default_cookie_file());
+        if (after_run) after_run();
       },
   };
 }
@@ -42,19 +38,14 @@ MethodSet real_methods(const SearchService& service) {
 bool start_method_thread(const Method& method, std::shared_ptr<WindowOperations> window) {
   if (!method || !window) return false;
   auto under_way = std::make_shared<RunUnderWay>();
-  try {
-    // The window binding and the method are released in the body, so that the count, which goes with the
-    // thread's copy of this closure, drops only after them.
-    std::thread([under_way = std::move(under_way), method = Method(method),
-                 window = std::move(window)]() mutable {
-      method(*window);
-      window.reset();
-      method = nullptr;
-    }).detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  // The window binding and the method are released in the body, so that the count, which goes with the
+  // thread's copy of this closure, drops only after them.
+  return platform::start_detached_thread(
+      [under_way = std::move(under_way), method = Method(method), window = std::move(window)]() mutable {
+        method(*window);
+        window.reset();
+        method = nullptr;
+      });
 }
 
 int runs_under_way() { return g_runs.load(); }

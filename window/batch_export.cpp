@@ -1,16 +1,14 @@
-#include "app/batch_export.h"
+#include "window/batch_export.h"
 
 #include <map>
 
-#include "app/gbk_string.h"
 #include "batch/csv_writer.h"
 #include "batch/output_lock.h"
 #include "platform/files/files.h"
+#include "text/codepage.h"
 
 namespace lexomir::ui {
 namespace {
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 std::string tier_words(FragmentTier tier) {
   switch (tier) {
@@ -34,14 +32,14 @@ std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
   WorkbookSheet titles{"标题", {"标题", "分词结果", "切分", "状态", "方式"}, {}};
   WorkbookSheet words{"词", {"标题", "词", "来源", "次数", "层级"}, {}};
   for (const BatchRow& row : rows) {
-    const std::string status = utf8(status_text(row));
+    const std::string status = status_text(row);
     if (!row.answer) {
       titles.rows.push_back({row.title, "", "", status, ""});
       continue;
     }
     const Answer& answer = *row.answer;
     titles.rows.push_back(
-        {row.title, gbk_to_utf8(answer.result), utf8(cut_text(row.cut)), status, method_words(answer)});
+        {row.title, gbk_to_utf8(answer.result), cut_text(row.cut), status, method_words(answer)});
     // How often each word was met: times highlighted, or question pages that named it.
     std::map<Text, int> counts;
     for (const Fragment& fragment : row.cut.fragments) counts[fragment.text] = fragment.count;

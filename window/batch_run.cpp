@@ -1,15 +1,13 @@
-#include "app/batch_run.h"
+#include "window/batch_run.h"
 
 #include <cstdio>
 #include <mutex>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
-#include "app/method_runner.h"
 #include "batch/jsonl_writer.h"
 #include "batch/runner.h"
-#include "platform/inet/cookie_file.h"
+#include "platform/threads/detached_thread.h"
+#include "window/method_runner.h"
 
 namespace lexomir::ui {
 
@@ -17,7 +15,7 @@ namespace lexomir::ui {
 // lock) the run writes nothing and hands on nothing, so a run the window no longer follows can finish its
 // last question in peace.
 struct BatchRun::Shared {
-  QObject* home = nullptr;
+  PostToWindow post_to_window;
   BatchRunEvents events;
   BatchStop stop;  // also ends the pages in flight, so that a stop is not kept waiting by a slow page
   bool let_go = false;
@@ -42,21 +40,25 @@ struct FileCloser {
 void post(const std::shared_ptr<Shared>& shared, std::function<void()> work) {
   std::lock_guard lock(handover_mutex());
   if (shared->let_go) return;
-  QMetaObject::invokeMethod(
-      shared->home,
-      [shared, work = std::move(work)] {
-        if (!shared->let_go) work();
-      },
-      Qt::QueuedConnection);
+  shared->post_to_window([shared, work = std::move(work)] {
+    if (!shared->let_go) work();
+  });
 }
 
 class WindowReporter final : public BatchReporter {
  public:
   WindowReporter(std::shared_ptr<Shared> shared, const std::vector<std::size_t>& rows)
       : shared_(std::move(shared)), rows_(rows) {}
-  void message(const std::string& line) override {
+  // The table tells each title's failure; only what concerns the whole batch reaches the window.
+  void message(const std::string&) override {}
+  void proxy_set_aside(const std::string& line) override {
     post(shared_, [shared = shared_, line] {
-      if (shared->events.message) shared->events.message(line);
+      if (shared->events.proxy_set_aside) shared->events.proxy_set_aside(line);
+    });
+  }
+  void journal_failed() {
+    post(shared_, [shared = shared_] {
+      if (shared->events.journal_failed) shared->events.journal_failed();
     });
   }
   void question_started(std::size_t number) override {
@@ -74,7 +76,7 @@ class WindowReporter final : public BatchReporter {
 class WindowSink final : public AnswerSink {
  public:
   WindowSink(std::shared_ptr<Shared> shared, const std::vector<std::size_t>& rows, std::FILE* journal,
-             BatchReporter& reporter)
+             WindowReporter& reporter)
       : shared_(std::move(shared)), rows_(rows), journal_(journal), reporter_(reporter) {}
 
   bool put(const AnswerOut& out) override {
@@ -92,7 +94,7 @@ class WindowSink final : public AnswerSink {
     // The answer is shown all the same; only going on after a closed window would miss it.
     if (!kept && !journal_failed_) {
       journal_failed_ = true;
-      reporter_.message("the kept batch could not be written; answers from here on are only in the window");
+      reporter_.journal_failed();
     }
     post(shared_, [shared = shared_, row, answer = *out.answer]() mutable {
       if (shared->events.answered) shared->events.answered(row, std::move(answer));
@@ -105,7 +107,7 @@ class WindowSink final : public AnswerSink {
   const std::vector<std::size_t>& rows_;
   std::size_t next_ = 0;
   std::FILE* journal_;
-  BatchReporter& reporter_;
+  WindowReporter& reporter_;
   bool journal_failed_ = false;
 };
 
@@ -122,11 +124,10 @@ void run(const std::shared_ptr<Shared>& shared, const BatchRunSettings& settings
     if (settings.prepare) prepared = settings.prepare(error);
   }
   if (!prepared) {
-    reporter.message("the kept batch could not be written (" + error +
-                     "); answers are only in the window, and cannot be gone on with after it closes");
+    reporter.journal_failed();
   } else if (!settings.journal_path.empty()) {
     journal.reset(std::fopen(settings.journal_path.c_str(), "ab"));
-    if (!journal) reporter.message("the kept batch could not be opened; answers are only in the window");
+    if (!journal) reporter.journal_failed();
   }
   WindowSink sink(shared, rows, journal.get(), reporter);
   ProxyPool proxies(settings.proxies);
@@ -135,16 +136,16 @@ void run(const std::shared_ptr<Shared>& shared, const BatchRunSettings& settings
   std::istringstream no_input;
   QuestionSource source({}, titles, no_input, error);
   const BatchOutcome outcome = run_batch(batch, source, sink);
-  platform::save_cookie_file(platform::default_cookie_file());
-  post(shared, [shared, stopped = outcome.stopped] {
-    if (shared->events.finished) shared->events.finished(stopped);
+  if (settings.after_run) settings.after_run();
+  post(shared, [shared, cause = outcome.cause] {
+    if (shared->events.finished) shared->events.finished(cause);
   });
 }
 
 }  // namespace
 
-BatchRun::BatchRun(QObject* home, BatchRunEvents events) : shared_(std::make_shared<Shared>()) {
-  shared_->home = home;
+BatchRun::BatchRun(PostToWindow post, BatchRunEvents events) : shared_(std::make_shared<Shared>()) {
+  shared_->post_to_window = std::move(post);
   shared_->events = std::move(events);
 }
 
@@ -161,15 +162,9 @@ bool BatchRun::start(const BatchRunSettings& settings, std::vector<std::size_t> 
   // Answers always carry their words and fragments: the table and the kept batch show them.
   own.options.format = OutputFormat::kJsonLines;
   own.options.encoding = TerminalEncoding::kUtf8;
-  try {
-    std::thread([shared = shared_, own = std::move(own), rows = std::move(rows), titles = std::move(titles),
-                 under_way = run_under_way_token()] {
-      run(shared, own, rows, titles);
-    }).detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return platform::start_detached_thread(
+      [shared = shared_, own = std::move(own), rows = std::move(rows), titles = std::move(titles),
+       under_way = run_under_way_token()] { run(shared, own, rows, titles); });
 }
 
 void BatchRun::stop() { shared_->stop.request("stopped"); }

@@ -1,7 +1,7 @@
 #pragma once
-// Starts a segmentation method on a detached thread of its own, as the one-click button does. The window
-// never waits for a run; the count of runs under way lets the program's end skip the teardown that a
-// still-running thread could trip over.
+// Starts a segmentation method on a thread of its own, as the one-click button does. The window never waits
+// for a run; the count of runs under way lets the program's end skip the teardown that a still-running thread
+// could trip over.
 #include <functional>
 #include <memory>
 
@@ -18,7 +18,9 @@ struct MethodSet {
   Method highlight;
 };
 
-MethodSet real_methods(const SearchService& service);
+// after_run, when given, runs on the method's thread once a run has said how it ended: the program leaves
+// what lasts between runs (its cookies) there, so a program that ends abruptly loses none of it.
+MethodSet real_methods(const SearchService& service, std::function<void()> after_run = {});
 
 // False when no thread could be made; nothing else happens then.
 bool start_method_thread(const Method& method, std::shared_ptr<WindowOperations> window);

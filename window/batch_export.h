@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_model.h"
+#include "window/batch_rows.h"
 #include "workbook/workbook_writer.h"
 
 namespace lexomir::ui {

@@ -1,9 +1,11 @@
 #pragma once
-// What the files tests read and write around the service under test, on every platform.
+// Reading and writing the files that a test leaves for the code under test, or that a program left for the
+// test, on every platform.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files/files.h"
 
@@ -14,6 +16,14 @@ inline std::string content_of(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// The lines of text without their line breaks (a last line without one counts too).
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 inline void write(const std::string& path, const std::string& bytes) {

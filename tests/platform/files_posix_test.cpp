@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/files/files.h"
-#include "tests/platform/file_helpers.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::testing {

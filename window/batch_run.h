@@ -3,7 +3,6 @@
 // in order, each answer is appended to the kept batch's file and handed to the window's thread, which the
 // run never waits for. A run can be asked to stop between titles; a run the window has let go of (closed,
 // or replaced by a new run) hands on nothing more and writes nothing more.
-#include <QObject>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,16 +11,24 @@
 
 #include "batch/answer.h"
 #include "batch/batch_options.h"
+#include "batch/runner.h"
 
 namespace lexomir::ui {
 
+// What a run tells the window, as typed events; each runs on the window's thread.
 struct BatchRunEvents {
   std::function<void(std::size_t row)> asking;
   std::function<void(std::size_t row, Answer answer)> answered;
-  std::function<void(const std::string& line)> message;
-  // The run has ended: by itself (stopped empty) or stopped, and why.
-  std::function<void(const std::string& stopped)> finished;
+  // A proxy was set aside for the rest of the batch; line says which (never its password).
+  std::function<void(const std::string& line)> proxy_set_aside;
+  // The kept batch could not be written: answers from here on are only in the window.
+  std::function<void()> journal_failed;
+  // The run has ended: by itself (kNone) or stopped, and why.
+  std::function<void(BatchStopCause cause)> finished;
 };
+
+// Hands work to the window's thread, which runs it later; the run never waits for it.
+using PostToWindow = std::function<void(std::function<void()> work)>;
 
 struct BatchRunSettings {
   BatchOptions options;
@@ -30,12 +37,14 @@ struct BatchRunSettings {
   // Run on the run's thread before the first question, so that the window never waits on the disk: it
   // writes the kept batch that the answers are appended to. False (error says why): nothing is appended.
   std::function<bool(std::string& error)> prepare;
+  // Run on the run's thread once the batch has ended: the program leaves what lasts between runs there.
+  std::function<void()> after_run;
 };
 
 class BatchRun {
  public:
-  // Events run on home's thread, and not at all once home is gone.
-  BatchRun(QObject* home, BatchRunEvents events);
+  // Events are posted to the window's thread, and not at all once the run has been let go.
+  BatchRun(PostToWindow post, BatchRunEvents events);
   // Lets the run go: it is asked to stop and hands on nothing more.
   ~BatchRun();
   BatchRun(const BatchRun&) = delete;

@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/folders/folders.h"
+
+namespace lexomir::platform {
+namespace {
+
+bool owned_folder(const struct stat& info) { return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid(); }
+
+// A folder of ours left with a wider mode (by hand, or by an older program) is narrowed, as Qt does with a
+// runtime folder. Opened without following a link, so only the folder itself can be changed.
+void narrow_if_ours(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && owned_folder(info) && (info.st_mode & 077) != 0) ::fchmod(fd, 0700);
+  ::close(fd);
+}
+
+// As Qt's QDir::tempPath: TMPDIR when set, else /tmp, without a trailing slash.
+std::string shared_temp_folder() {
+  std::string folder = "/tmp";
+  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && tmpdir[0] != '\0') folder = tmpdir;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string program_folder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return {};
+  const std::string program(buffer, static_cast<std::size_t>(length));
+  const std::size_t slash = program.find_last_of('/');
+  return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+std::string user_temp_folder() {
+  // The runtime folder is taken only when it is the user's alone, as Qt takes it; otherwise the shared
+  // temporary folder is no place for a file that another user could put there first.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] != '\0') {
+    narrow_if_ours(runtime);
+    if (is_private_folder(runtime)) return runtime;
+  }
+  return private_folder_in(shared_temp_folder());
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+bool is_private_folder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && owned_folder(info) && (info.st_mode & 077) == 0;
+}
+
+std::string private_folder_in(const std::string& shared_dir) {
+  const std::string name = "lexomir-" + std::to_string(::geteuid());
+  const std::string fixed = path_in(shared_dir, name);
+  if (::mkdir(fixed.c_str(), 0700) == 0 || errno == EEXIST) {
+    narrow_if_ours(fixed);
+    if (is_private_folder(fixed)) return fixed;
+  }
+  std::string unique = path_in(shared_dir, name + "-XXXXXX");
+  if (::mkdtemp(unique.data()) != nullptr && is_private_folder(unique)) return unique;
+  return {};
+}
+
+}  // namespace lexomir::platform

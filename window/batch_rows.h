@@ -1,0 +1,67 @@
+#pragma once
+// The batch window's rows without a toolkit: one row per title, filled in as the batch's answers come, and
+// how a row is said (its status and reason in Chinese, its cut with tiers and counts). A row keeps the whole
+// answer, so that the table, the exports and the kept batch all show the same thing. Texts are UTF-8.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/answer.h"
+#include "batch/fragments.h"
+
+namespace lexomir::ui {
+
+enum class RowState {
+  kWaiting,  // not asked yet
+  kAsking,
+  kAnswered,
+  kStopped,  // the batch stopped before asking it
+};
+
+struct BatchRow {
+  std::string title;  // UTF-8, as imported
+  RowState state = RowState::kWaiting;
+  std::optional<Answer> answer;
+  FragmentPicture cut;  // the highlight method's fragments, drawn once when the answer comes
+};
+
+// Short Chinese names of the tiers: whole question, part of it, text the engine added.
+std::string tier_caption(FragmentTier tier);
+// "北京大学〔整〕×1  北京〔分〕×2": every fragment with its tier and count.
+std::string cut_text(const FragmentPicture& cut);
+// "完成", "无结果：…", "失败：…" and so on: the status in Chinese with its reason.
+std::string status_text(const BatchRow& row);
+// The result box's text of the row's answer; empty before it has one.
+std::string result_text(const BatchRow& row);
+// An answer that did not get the title's words (blocked, unreachable, an error): worth asking again.
+bool answer_failed(const Answer& answer);
+// Title, result, cut and status, tab-separated, for pasting into a spreadsheet: a tab or a line break inside
+// a cell becomes a space, as it would start another cell or row there.
+std::string row_tsv(const BatchRow& row);
+
+class BatchRows {
+ public:
+  // A new batch: every row waiting.
+  void set_titles(std::vector<std::string> titles);
+  const std::vector<BatchRow>& rows() const { return rows_; }
+
+  // Each says whether the row changed.
+  bool set_asking(std::size_t row);
+  bool set_answer(std::size_t row, Answer answer);
+  // Every row without an answer, once a run has ended: waiting after a pause, stopped after a stop, so that
+  // the table never says a title is being asked when nothing asks it. The rows that changed.
+  std::vector<std::size_t> settle_unanswered(RowState state);
+
+  // Rows without an answer, in order: what a batch that goes on asks.
+  std::vector<std::size_t> unanswered() const;
+  // Rows whose answer failed: what "retry" asks again. Their answers are cleared.
+  std::vector<std::size_t> take_failed();
+  int answered() const { return answered_; }
+  int failed() const;
+
+ private:
+  std::vector<BatchRow> rows_;
+  int answered_ = 0;
+};
+
+}  // namespace lexomir::ui
