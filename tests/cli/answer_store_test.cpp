@@ -460,13 +460,13 @@ TEST_P(MovedLinesTest, EachRecordNamesItsLineNow) {
     std::vector<std::string> expected;
     for (const std::string& line : lines_of(row.after))
       expected.push_back(std::to_string(expected.size() + 1) + " " + line);
-    const std::string resumed = read_file(path);
+    const std::string resumed = content_of(path);
     EXPECT_EQ(placed(resumed, csv), expected);
     // And once more: nothing to ask, nothing to change.
     server.clear_requests();
     EXPECT_EQ(run(args).status, 0);
     EXPECT_THAT(asked_questions(), ElementsAre());
-    EXPECT_EQ(read_file(path), resumed);
+    EXPECT_EQ(content_of(path), resumed);
   }
 }
 
@@ -499,14 +499,14 @@ TEST_F(AnswerStoreTest, StoppedResumeKeepsTheLinesNotReached) {
   ASSERT_TRUE(server.wait_for_requests(2));
   kill(stopped, SIGINT);
   ASSERT_EQ(waitpid(stopped, nullptr, 0), stopped);
-  EXPECT_EQ(placed(read_file(path), false), (std::vector<std::string>{"1 b", "2 q", "3 q"}));
+  EXPECT_EQ(placed(content_of(path), false), (std::vector<std::string>{"1 b", "2 q", "3 q"}));
 
   *hang = false;
   server.clear_requests();
   const ProgramOutcome resumed = run_program(args);
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_THAT(asked_questions(), ElementsAre("%6E"));
-  EXPECT_EQ(placed(read_file(path), false), (std::vector<std::string>{"1 b", "2 q", "3 n", "4 q"}));
+  EXPECT_EQ(placed(content_of(path), false), (std::vector<std::string>{"1 b", "2 q", "3 n", "4 q"}));
 }
 
 // A question that begins with an apostrophe and one that a spreadsheet would run, which the escape once
@@ -519,14 +519,14 @@ TEST_F(AnswerStoreTest, ApostropheEscapeIsReversible) {
   write_file(file("q.txt"), "=SUM(A1)\n'=SUM(A1)\n'plain\n");
   const std::vector<std::string> args = {"--format", "csv", "--resume", "-o", path, "-i", file("q.txt")};
   ASSERT_EQ(run(args).status, 0);
-  const std::string first = read_file(path);
+  const std::string first = content_of(path);
   EXPECT_THAT(first, HasSubstr("\r\n1,'=SUM(A1),ok,"));
   EXPECT_THAT(first, HasSubstr("\r\n2,''=SUM(A1),ok,"));
   EXPECT_THAT(first, HasSubstr("\r\n3,''plain,ok,"));
   server.clear_requests();
   EXPECT_EQ(run(args).status, 0);
   EXPECT_THAT(asked_questions(), ElementsAre());
-  EXPECT_EQ(read_file(path), first);
+  EXPECT_EQ(content_of(path), first);
 }
 
 // The lock is on NAME.lock, which no rename replaces. A process that opened the file before a resume
@@ -563,11 +563,11 @@ TEST_F(AnswerStoreTest, LockHoldsAcrossTheFinalRename) {
   platform::set_lock_pause_for_tests({});
   ASSERT_TRUE(second->locked()) << second->error();
 
-  const std::string held = read_file(path);
+  const std::string held = content_of(path);
   const ProgramOutcome third = run({"--json", "--resume", "-o", path, "c"});
   EXPECT_EQ(third.status, 2);
   EXPECT_THAT(third.err, HasSubstr("is in use by another lexomir-cli"));
-  EXPECT_EQ(read_file(path), held);
+  EXPECT_EQ(content_of(path), held);
   second.reset();
   EXPECT_EQ(run({"--json", "--resume", "-o", path, "a", "b", "c"}).status, 0);
 }
@@ -578,7 +578,7 @@ TEST_F(AnswerStoreTest, LeftoversOfACrashAreDealtWithAtTheNextRun) {
   namespace fs = std::filesystem;
   const std::string path = file("big.jsonl");
   ASSERT_EQ(run({"--json", "--resume", "-o", path, "a", "b"}).status, 0);
-  const std::string whole = read_file(path);
+  const std::string whole = content_of(path);
   fs::create_hard_link(path, file("other-name.jsonl"));
   // Killed in the middle of the rewrite in place: half of the new content over the old.
   write_file(file(".big.jsonl.rewrite"), whole);
@@ -591,8 +591,8 @@ TEST_F(AnswerStoreTest, LeftoversOfACrashAreDealtWithAtTheNextRun) {
   const ProgramOutcome outcome = run({"--json", "--resume", "-o", path, "a", "b"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(asked_questions(), ElementsAre());
-  EXPECT_EQ(read_file(path), whole);
-  EXPECT_EQ(read_file(file("other-name.jsonl")), whole);
+  EXPECT_EQ(content_of(path), whole);
+  EXPECT_EQ(content_of(file("other-name.jsonl")), whole);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());

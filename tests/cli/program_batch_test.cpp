@@ -92,7 +92,7 @@ class Program {
 
   void signal(int number) const { kill(pid_, number); }
   // The program's arguments as every local user reads them (ps, /proc), NULs between them.
-  std::string command_line() const { return read_file("/proc/" + std::to_string(pid_) + "/cmdline"); }
+  std::string command_line() const { return content_of("/proc/" + std::to_string(pid_) + "/cmdline"); }
 
   // Waits until the program's signal masks in /proc say what wanted does (a field such as "SigCgt" or
   // "ShdPnd" holds number, or not); false at the bound.
