@@ -192,6 +192,26 @@ void keep_cookie_limits() {
   }
 }
 
+std::vector<StoredCookie> within_cookie_limits(const std::vector<StoredCookie>& cookies) {
+  // From the newest back, as keep_cookie_limits goes: a cookie past its domain's share, or past the whole
+  // store's, is left out.
+  std::vector<bool> kept(cookies.size(), false);
+  std::unordered_map<std::string, std::size_t> per_domain;
+  std::size_t in_all = 0;
+  for (std::size_t i = cookies.size(); i-- > 0 && in_all < kCookiesInAll;) {
+    const std::optional<CookieFields> fields = fields_of(cookies[i].line);
+    if (!fields || ++per_domain[fields->domain] > kCookiesPerDomain) continue;
+    kept[i] = true;
+    ++in_all;
+  }
+  std::vector<StoredCookie> out;
+  out.reserve(in_all);
+  for (std::size_t i = 0; i < cookies.size(); ++i) {
+    if (kept[i]) out.push_back(cookies[i]);
+  }
+  return out;
+}
+
 std::vector<StoredCookie> stored_cookies() {
   SettingOrder& order = setting_order();
   std::lock_guard lock(order.mutex);
