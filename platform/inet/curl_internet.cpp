@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,7 @@ void reserve_announced_body(Request& request, std::string_view value) {
     if (c < '0' || c > '9' || ++digits > 12) return;
     length = length * 10 + static_cast<std::uint64_t>(c - '0');
   }
+  request.outcome.announced_bytes = length;
   const std::uint64_t limit = request.max_body_bytes != 0 ? request.max_body_bytes : kUncappedReserve;
   request.body.reserve(static_cast<std::size_t>(std::min(length, limit)));
 }
@@ -276,6 +278,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request->has_response = true;
     request->block_status = status_of(line);
     request->block_location.clear();
+    request->outcome.announced_bytes = 0;
+    request->outcome.chunked = false;
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (starts_with_nocase(line, "Location:")) {
@@ -284,6 +288,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request->block_location.assign(value);
   }
   if (starts_with_nocase(line, "Content-Length:")) reserve_announced_body(*request, line.substr(15));
+  if (starts_with_nocase(line, "Transfer-Encoding:") && line.find("chunked", 18) != std::string_view::npos)
+    request->outcome.chunked = true;
   if (starts_with_nocase(line, "Set-Cookie")) note_cookies_added();
   request->header_block.append(line);
   request->header_block += "\r\n";
@@ -632,8 +638,10 @@ class CurlInternet final : public Internet {
       curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected_us);
       const auto elapsed =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      request.outcome.failure =
-          classify(result, request, connected_us > 0, deadline_struck || elapsed >= limits_.deadline);
+      long os_error = 0;
+      curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &os_error);
+      request.outcome.failure = classify(result, request, connected_us > 0,
+                                         deadline_struck || elapsed >= limits_.deadline, os_error);
       request.outcome.detail = deadline_struck
                                    ? "no answer within " + std::to_string(limits_.deadline.count()) + " ms"
                                : error_buffer[0] != '\0' ? error_buffer
@@ -644,8 +652,8 @@ class CurlInternet final : public Internet {
   }
 
   // past_deadline: the deadline ended the transfer, or curl's own limits struck when it would have.
-  TransferFailure classify(CURLcode result, const Request& request, bool connected,
-                           bool past_deadline) const {
+  TransferFailure classify(CURLcode result, const Request& request, bool connected, bool past_deadline,
+                           long os_error) const {
     const bool proxy = request.outcome.through_proxy;
     if (cancelled_) return TransferFailure::kCancelled;
     if (request.over_cap) return TransferFailure::kTooLarge;
@@ -666,9 +674,10 @@ class CurlInternet final : public Internet {
       case CURLE_TOO_MANY_REDIRECTS:
         return TransferFailure::kTooManyRedirects;
       case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+        return os_error == ECONNRESET ? TransferFailure::kConnectionReset : TransferFailure::kBrokenOff;
       case CURLE_PARTIAL_FILE:
       case CURLE_GOT_NOTHING:
-      case CURLE_SEND_ERROR:
         return TransferFailure::kBrokenOff;
       default:
         return TransferFailure::kOther;

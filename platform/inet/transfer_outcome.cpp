@@ -19,7 +19,7 @@ const char* failure_words(TransferFailure failure) {
     case TransferFailure::kDeadline:
       return "timed out";
     case TransferFailure::kTooLarge:
-      return "too_large: the page passed the size limit";
+      return "larger than the size limit";
     case TransferFailure::kProxyNotResolved:
       return "proxy host not found";
     case TransferFailure::kProxyRefused:
@@ -28,6 +28,8 @@ const char* failure_words(TransferFailure failure) {
       return "proxy failed";
     case TransferFailure::kBrokenOff:
       return "connection closed before the answer was complete";
+    case TransferFailure::kConnectionReset:
+      return "connection reset before the answer was complete";
     case TransferFailure::kTooManyRedirects:
       return "too many redirects";
     case TransferFailure::kCancelled:
