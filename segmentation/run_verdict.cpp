@@ -60,9 +60,10 @@ bool verdict_answered(Verdict verdict) { return verdict == Verdict::kOk || verdi
 
 namespace {
 
+constexpr std::uint64_t kKilo = 1024;
+constexpr std::uint64_t kMega = kKilo * kKilo;
+
 std::string bytes_read(std::uint64_t bytes) {
-  constexpr std::uint64_t kKilo = 1024;
-  constexpr std::uint64_t kMega = kKilo * kKilo;
   auto tenths = [](std::uint64_t n, std::uint64_t unit) {
     const std::uint64_t t = (n * 10 + unit / 2) / unit;
     return std::to_string(t / 10) + "." + std::to_string(t % 10);
@@ -74,8 +75,6 @@ std::string bytes_read(std::uint64_t bytes) {
 
 // A size limit in the unit that shows it whole: "64 MB", "2 KB", "1500 bytes".
 std::string size_text(std::uint64_t bytes) {
-  constexpr std::uint64_t kKilo = 1024;
-  constexpr std::uint64_t kMega = kKilo * kKilo;
   if (bytes >= kMega && bytes % kMega == 0) return std::to_string(bytes / kMega) + " MB";
   if (bytes >= kKilo && bytes % kKilo == 0) return std::to_string(bytes / kKilo) + " KB";
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
