@@ -260,7 +260,6 @@ void reserve_announced_body(Request& request, std::string_view value) {
     if (c < '0' || c > '9' || ++digits > 12) return;
     length = length * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  request.outcome.announced_bytes = length;
   const std::uint64_t limit = request.max_body_bytes != 0 ? request.max_body_bytes : kUncappedReserve;
   request.body.reserve(static_cast<std::size_t>(std::min(length, limit)));
 }
@@ -278,8 +277,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request->has_response = true;
     request->block_status = status_of(line);
     request->block_location.clear();
-    request->outcome.announced_bytes = 0;
-    request->outcome.chunked = false;
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (starts_with_nocase(line, "Location:")) {
@@ -288,8 +285,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request->block_location.assign(value);
   }
   if (starts_with_nocase(line, "Content-Length:")) reserve_announced_body(*request, line.substr(15));
-  if (starts_with_nocase(line, "Transfer-Encoding:") && line.find("chunked", 18) != std::string_view::npos)
-    request->outcome.chunked = true;
   if (starts_with_nocase(line, "Set-Cookie")) note_cookies_added();
   request->header_block.append(line);
   request->header_block += "\r\n";

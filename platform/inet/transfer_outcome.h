@@ -3,6 +3,7 @@
 // page. The result itself (the body) stays whatever the caller's rules make of it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lexomir::platform {
@@ -33,7 +34,8 @@ struct TransferOutcome {
   std::vector<std::string> redirects;  // the Location of every redirect that was followed, in order
   std::uint64_t bytes_received = 0;    // body bytes, also those past a cap
   // The last response's Content-Length (0 when it gave none) and whether its body came in chunks: what a
-  // body that broke off was short of.
+  // body that broke off was short of. Read from the response's header lines (note_announced_body), the same
+  // way whatever the layer.
   std::uint64_t announced_bytes = 0;
   bool chunked = false;
   bool through_proxy = false;
@@ -46,6 +48,10 @@ struct TransferOutcome {
 inline bool broke_off(TransferFailure failure) {
   return failure == TransferFailure::kBrokenOff || failure == TransferFailure::kConnectionReset;
 }
+
+// Sets the outcome's announced_bytes and chunked from a response's header block (status line and header
+// lines, each ending in "\r\n").
+void note_announced_body(TransferOutcome& outcome, std::string_view header_block);
 
 // A few plain words for a failure: "connection refused", "host not found", "timed out", ...
 const char* failure_words(TransferFailure failure);
