@@ -3,16 +3,17 @@
 namespace lexomir {
 
 void BatchStop::request(const std::string& why) {
-  bool first = false;
   {
     std::lock_guard lock(mutex_);
-    first = why_.empty();
-    if (first) why_ = why.empty() ? "stopped" : why;
+    if (!why_.empty()) return;
+    why_ = why.empty() ? "stopped" : why;
+    // Said before the pages are cancelled: once they are, the batch may end and clear the listener at any
+    // moment, and the stop would go unsaid.
+    if (listener_) listener_(why_);
   }
   transfers_.cancel();
   std::lock_guard lock(mutex_);
   stopped_.notify_all();
-  if (first && listener_) listener_(why_);
 }
 
 void BatchStop::set_listener(std::function<void(const std::string&)> listener) {

@@ -13,6 +13,16 @@ Text ProxyPool::next() {
   return last_.empty() && !proxies_.empty() ? proxies_.front() : last_;
 }
 
+std::optional<Text> ProxyPool::next_untried(const std::vector<Text>& tried) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t looked = 0; looked < proxies_.size(); ++looked) {
+    const std::size_t i = turn_++ % proxies_.size();
+    if (!aside_[i] && std::find(tried.begin(), tried.end(), proxies_[i]) == tried.end())
+      return last_ = proxies_[i];
+  }
+  return std::nullopt;
+}
+
 bool ProxyPool::report(const Text& proxy, bool failed) {
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < proxies_.size(); ++i) {

@@ -1,8 +1,10 @@
 #pragma once
-// The proxies of a batch, taken in turn by question pages. One bad proxy must not spoil a batch: a proxy
-// that fails three pages in a row is set aside for the rest of it. Shared by every worker of the batch.
+// The proxies of a batch, taken in turn by question pages. One bad proxy must not spoil a batch: a page it
+// fails is asked again through another, and a proxy that fails three pages in a row is set aside for the
+// rest of it. Shared by every worker of the batch.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ class ProxyPool {
   bool direct() const { return proxies_.empty(); }
   // The next proxy in turn that is not set aside; when all are, the last one handed out, which fails.
   Text next();
+  // The next proxy in turn that is neither set aside nor among tried; nothing when none is left.
+  std::optional<Text> next_untried(const std::vector<Text>& tried);
   // After a page fetched through proxy. failed: the proxy failed it (refused, timed out, 5xx of its own).
   // Returns true when this failure set the proxy aside.
   bool report(const Text& proxy, bool failed);

@@ -37,13 +37,14 @@ bool is_blank(const Text& question) {
   return trim_blanks(spaced).empty();
 }
 
-// Unreachable, timed out, a 5xx answer: a later try may fare better. Never a block or a 4xx.
+// Unreachable, timed out, cut short, a 5xx answer: a later try may fare better. Never a block or a 4xx.
 bool worth_retrying(const RunReport& report) {
   switch (report.verdict) {
     case Verdict::kUnreachable:
     case Verdict::kProxyFailed:
       return report.search.failure != platform::TransferFailure::kTooLarge;
     case Verdict::kPartial:
+    case Verdict::kCutOff:
       return true;
     case Verdict::kHttpError:
       return report.search.status >= 500;
@@ -72,7 +73,11 @@ class Asker {
     service_.question_timeout_seconds = options_.timeout_seconds;
     service_.connect_timeout_seconds = options_.connect_timeout_seconds;
     if (!settings.proxies.direct()) {
-      window_.set_proxy_source([this] { return last_proxy_ = settings_.proxies.next(); });
+      window_.set_proxy_source([this] {
+        last_proxy_ = again_through_ ? *again_through_ : settings_.proxies.next();
+        again_through_.reset();
+        return last_proxy_;
+      });
     }
   }
 
@@ -116,8 +121,14 @@ class Asker {
     for (int attempt = 0;; ++attempt) {
       window_.set_question(*question);
       MethodHooks hooks;
-      hooks.on_link_done = [this](int done, int total) { settings_.reporter.links(done, total); };
+      hooks.on_link_done = [this](int done, int total) {
+        tried_for_page_.clear();
+        settings_.reporter.links(done, total);
+      };
       hooks.on_page_done = [this](const PageReport& page) { note_proxy(page); };
+      hooks.ask_again = [this](const PageReport& page) { return ask_through_another_proxy(page); };
+      tried_for_page_.clear();
+      again_through_.reset();
       hooks.keep_fragments =
           options_.format != OutputFormat::kPlain || options_.cut || !options_.target_keywords.empty();
       answer.report = options_.method == BatchMethod::kHighlight
@@ -151,14 +162,26 @@ class Asker {
     return pause_for(settings_, delay + extra(random_));
   }
 
+  static bool failed_by_proxy(const PageReport& page) {
+    return page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
+  }
+
   void note_proxy(const PageReport& page) {
     if (settings_.proxies.direct()) return;
-    const bool failed = page.status == PageStatus::kProxyFailed || page.status == PageStatus::kTimedOut;
-    if (settings_.proxies.report(last_proxy_, failed)) {
+    if (settings_.proxies.report(last_proxy_, failed_by_proxy(page))) {
       settings_.reporter.proxy_set_aside("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
                                          std::to_string(ProxyPool::kFailuresInARow) +
                                          " pages in a row and is set aside for the rest of the batch");
     }
+  }
+
+  // A page that one proxy failed is asked through each of the others before it counts as lost, so that one
+  // dead proxy among several costs no answer its words. Not after a stop: the page's end was ours.
+  bool ask_through_another_proxy(const PageReport& page) {
+    if (settings_.proxies.direct() || !failed_by_proxy(page) || stop_requested(settings_)) return false;
+    tried_for_page_.push_back(last_proxy_);
+    again_through_ = settings_.proxies.next_untried(tried_for_page_);
+    return again_through_.has_value();
   }
 
   const BatchSettings& settings_;
@@ -167,6 +190,9 @@ class Asker {
   SearchService service_;
   ConsoleWindow window_;
   Text last_proxy_;
+  // The proxies the page under way failed through, and the one it is asked through next.
+  std::vector<Text> tried_for_page_;
+  std::optional<Text> again_through_;
   bool first_ = true;
 };
 

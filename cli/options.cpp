@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "web/proxy_text.h"
 
@@ -21,8 +22,9 @@ const char kUsage[] =
     "                            keywords (default): the keywords of the question pages it links to\n"
     "      --host HOST[:PORT]    the question service (default zhidao.baidu.com)\n"
     "  -x, --proxy PROXY         HOST:PORT of an HTTP proxy for question pages; give it more than once and\n"
-    "                            pages take the proxies in turn; a proxy that fails 3 times in a row is set\n"
-    "                            aside. None connects directly\n"
+    "                            pages take the proxies in turn, a page one fails is asked through the\n"
+    "                            next, and a proxy that fails 3 times in a row is set aside. None connects\n"
+    "                            directly\n"
     "      --proxy-file FILE     proxies, one per line: HOST:PORT or [IPv6]:PORT, USER:PASSWORD@ in front\n"
     "                            if the proxy asks; # begins a comment. Passwords are shown as ***\n"
     "Input and output:\n"
@@ -58,8 +60,9 @@ const char kUsage[] =
     "                            a batch: about what a person clicking through results sends, which keeps\n"
     "                            the service from taking the batch for a robot and blocking it)\n"
     "      --retry N             ask again up to N times, waiting longer each time, when a question ended\n"
-    "                            unreachable, partial, timed out or with a 5xx answer (never when blocked\n"
-    "                            or 4xx); after 5 unreachable questions in a row the batch stops\n"
+    "                            unreachable, partial, cut off, timed out or with a 5xx answer (never\n"
+    "                            when blocked or 4xx); after 5 unreachable questions in a row the batch\n"
+    "                            stops\n"
     "      --timeout SECONDS     for each question page (default 60)\n"
     "      --connect-timeout SECONDS  for each question page's connection (default 60)\n"
     "      --page-timeout SECONDS     for the whole search page (default 60)\n"
@@ -150,6 +153,19 @@ bool is_valid_host(const std::string& host) {
   return true;
 }
 
+// What is wrong with a --host value, checked as a proxy's HOST:PORT is, the port being optional here: a
+// service that cannot be reached as written must not become a batch of unreachable questions.
+std::optional<std::string> host_fault(const std::string& host) {
+  if (host.empty()) return "no host";
+  if (!is_valid_host(host)) return "a blank, a control character, or one of / ? # @ \\";
+  const bool bracketed = host.front() == '[';
+  const std::size_t close = host.find(']');
+  const bool has_port =
+      bracketed ? close != std::string::npos && close + 1 < host.size() : host.find(':') != std::string::npos;
+  // Port 80 stands in for a port left out, so that the host is checked alone.
+  return proxy_fault(has_port ? host : host + ":80");
+}
+
 std::optional<double> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
@@ -192,7 +208,8 @@ std::optional<std::string> apply(CliOptions& options, int code, const std::strin
       }
       break;
     case kHost:
-      if (!is_valid_host(value)) return "bad host '" + value + "' (expected HOST or HOST:PORT)";
+      if (const std::optional<std::string> fault = host_fault(value))
+        return "bad host '" + value + "' (" + *fault + "; expected HOST or HOST:PORT)";
       options.host = value;
       break;
     case 'x':

@@ -74,41 +74,48 @@ RunReport run_keyword_method(WindowOperations& window, const SearchService& serv
   const Bytes timeout_page(kTimeoutMessage);
   Text proxy;
   for (Text& link : links) {
-    // Read for every link, so a proxy typed in during a run applies from the next link on.
-    proxy = window.read_proxy_text();
     PageReport page;
-    platform::TransferOutcome outcome;
-    Bytes body;
-    if (holds_control_byte(link)) {
-      outcome.failure = platform::TransferFailure::kNotSent;
-      outcome.detail = "the link holds a control byte";
-    } else {
-      TimedRequestOptions options;
-      options.proxy = proxy;
-      options.timeout_seconds = service.question_timeout_seconds;
-      options.connect_timeout_seconds = service.connect_timeout_seconds;
-      options.max_body_bytes = service.page_limits.max_bytes;
-      options.outcome = &outcome;
-      body = timed_request(link, options);
-    }
-    page.url = link;
-    if (body == timeout_page) ++report.timeouts;
-    ++report.links_done;
+    bool timed_out = false;
+    // Asked again through the next proxy while the hooks want it, after a failure of the proxy's.
+    for (bool again = true; again;) {
+      // Read for every page, so a proxy typed in during a run applies from the next page on.
+      proxy = window.read_proxy_text();
+      page = PageReport{};
+      platform::TransferOutcome outcome;
+      Bytes body;
+      if (holds_control_byte(link)) {
+        outcome.failure = platform::TransferFailure::kNotSent;
+        outcome.detail = "the link holds a control byte";
+      } else {
+        TimedRequestOptions options;
+        options.proxy = proxy;
+        options.timeout_seconds = service.question_timeout_seconds;
+        options.connect_timeout_seconds = service.connect_timeout_seconds;
+        options.max_body_bytes = service.page_limits.max_bytes;
+        options.outcome = &outcome;
+        body = timed_request(link, options);
+      }
+      page.url = link;
+      timed_out = body == timeout_page;
 
-    // Keywords come only from a page that was answered in full with success; an error page's metadata
-    // is the proxy's or the server's, not the question's.
-    const bool came = outcome.failure == platform::TransferFailure::kNone ||
-                      outcome.failure == platform::TransferFailure::kBrokenOff;
-    const bool answered = came && (!outcome.responded() || outcome.success_status());
-    working = bytes_to_text(body);
-    working = answered ? middle_text(working, kKeywordsLeft, kKeywordsRight) : Text();
-    page.words = keyword_items(working);
-    page.keywords = static_cast<int>(page.words.size());
+      // Keywords come only from a page that was answered with success, whole or until its connection
+      // ended; an error page's metadata is the proxy's or the server's, not the question's.
+      const bool came =
+          outcome.failure == platform::TransferFailure::kNone || platform::broke_off(outcome.failure);
+      const bool answered = came && (!outcome.responded() || outcome.success_status());
+      working = bytes_to_text(body);
+      working = answered ? middle_text(working, kKeywordsLeft, kKeywordsRight) : Text();
+      page.words = keyword_items(working);
+      page.keywords = static_cast<int>(page.words.size());
+      judge_question_page(page, outcome, proxy, service.page_limits.max_bytes);
+      if (hooks.on_page_done) hooks.on_page_done(page);
+      again = hooks.ask_again && hooks.ask_again(page);
+    }
+    if (timed_out) ++report.timeouts;
+    ++report.links_done;
     for (const Text& keyword : page.words) {
       if (append_if_new(window, keyword)) ++report.words_appended;
     }
-    judge_question_page(page, outcome, proxy);
-    if (hooks.on_page_done) hooks.on_page_done(page);
     report.pages.push_back(std::move(page));
     if (hooks.on_link_done) hooks.on_link_done(report.links_done, report.links);
   }

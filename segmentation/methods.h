@@ -14,6 +14,9 @@ struct MethodHooks {
   std::function<void(int, int)> on_link_done;
   // Called after each question page with its report, before the next link's proxy is read; may be empty.
   std::function<void(const PageReport&)> on_page_done;
+  // Called after each question page with its report, after on_page_done; true asks the same link again,
+  // through the proxy that the proxy box gives next. May be empty (a page is asked once).
+  std::function<bool(const PageReport&)> ask_again;
   // The highlight method leaves its fragments in the report.
   bool keep_fragments = false;
 };

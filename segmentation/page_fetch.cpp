@@ -1,6 +1,7 @@
 #include "segmentation/page_fetch.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/inet/internet.h"
 #include "platform/inet/scoped_handle.h"
@@ -56,6 +57,14 @@ Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::Trans
   const bool answered = internet->send_request(request.get(), kHeaders, {});
   said = internet->outcome(request.get());
   if (!answered) return {};
+  std::uint32_t length = 0;
+  internet->query_info(request.get(), platform::kQueryRawHeadersCrlf, nullptr, length);
+  std::string header_block(length, '\0');
+  if (length != 0 &&
+      internet->query_info(request.get(), platform::kQueryRawHeadersCrlf, header_block.data(), length)) {
+    header_block.resize(length);
+    platform::note_announced_body(said, header_block);
+  }
 
   Bytes body;
   // The whole body is in the layer already: taken over at once rather than copied through a small buffer.

@@ -31,6 +31,8 @@ std::string cause(TransferFailure failure) {
       return "代理不可用";
     case TransferFailure::kBrokenOff:
       return "连接中断";
+    case TransferFailure::kConnectionReset:
+      return "连接被重置";
     case TransferFailure::kTooManyRedirects:
       return "重定向次数过多";
     default:

@@ -60,12 +60,46 @@ bool verdict_answered(Verdict verdict) { return verdict == Verdict::kOk || verdi
 
 namespace {
 
+constexpr std::uint64_t kKilo = 1024;
+constexpr std::uint64_t kMega = kKilo * kKilo;
+
+std::string bytes_read(std::uint64_t bytes) {
+  auto tenths = [](std::uint64_t n, std::uint64_t unit) {
+    const std::uint64_t t = (n * 10 + unit / 2) / unit;
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+  };
+  if (bytes >= kMega) return tenths(bytes, kMega) + " MB";
+  if (bytes >= kKilo) return tenths(bytes, kKilo) + " KB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// A size limit in the unit that shows it whole: "64 MB", "2 KB", "1500 bytes".
+std::string size_text(std::uint64_t bytes) {
+  if (bytes >= kMega && bytes % kMega == 0) return std::to_string(bytes / kMega) + " MB";
+  if (bytes >= kKilo && bytes % kKilo == 0) return std::to_string(bytes / kKilo) + " KB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// How far a page came before its connection ended, and how it ended: "broke off after 1.2 KB of 12.0 KB
+// (the connection closed before the end)".
+std::string broken_off_words(const TransferOutcome& outcome) {
+  std::string words = "broke off after " + bytes_read(outcome.bytes_received);
+  if (outcome.announced_bytes > outcome.bytes_received) words += " of " + bytes_read(outcome.announced_bytes);
+  if (outcome.failure == TransferFailure::kConnectionReset) {
+    words += " (the connection was reset)";
+  } else if (outcome.chunked) {
+    words += " (the connection closed before the last chunk)";
+  } else {
+    words += " (the connection closed before the end)";
+  }
+  return words;
+}
+
 std::string failure_sentence(const TransferOutcome& outcome, const SearchService& service) {
+  if (platform::broke_off(outcome.failure)) return broken_off_words(outcome);
   std::string words = platform::failure_words(outcome.failure);
   if (outcome.failure == TransferFailure::kDeadline) {
     words += " after " + std::to_string(service.page_limits.deadline.count() / 1000) + " s";
-  } else if (outcome.failure == TransferFailure::kTooLarge) {
-    words += " of " + std::to_string(service.page_limits.max_bytes >> 20) + " MB";
   } else if (outcome.failure == TransferFailure::kOther && !outcome.detail.empty()) {
     words += " (" + outcome.detail + ")";
   }
@@ -86,6 +120,16 @@ bool cut_off_by_time(const TransferOutcome& outcome) {
          outcome.success_status();
 }
 
+// A page of 2xx whose connection ended before it did, after some of it came.
+bool broken_off_midway(const TransferOutcome& outcome, const Text& page) {
+  return platform::broke_off(outcome.failure) && outcome.success_status() && !page.empty();
+}
+
+// A page of 2xx that came in part: its words are those of the part, and the run says it was cut short.
+bool cut_short(const TransferOutcome& outcome, const Text& page) {
+  return cut_off_by_time(outcome) || broken_off_midway(outcome, page);
+}
+
 // "60 s", "0.5 s".
 std::string seconds_text(std::chrono::milliseconds limit) {
   const auto ms = limit.count();
@@ -93,18 +137,6 @@ std::string seconds_text(std::chrono::milliseconds limit) {
   std::string tenths = std::to_string((ms + 50) / 100);
   if (tenths.size() < 2) tenths.insert(0, "0");
   return tenths.substr(0, tenths.size() - 1) + "." + tenths.back() + " s";
-}
-
-std::string bytes_read(std::uint64_t bytes) {
-  constexpr std::uint64_t kKilo = 1024;
-  constexpr std::uint64_t kMega = kKilo * kKilo;
-  auto tenths = [](std::uint64_t n, std::uint64_t unit) {
-    const std::uint64_t t = (n * 10 + unit / 2) / unit;
-    return std::to_string(t / 10) + "." + std::to_string(t % 10);
-  };
-  if (bytes >= kMega) return tenths(bytes, kMega) + " MB";
-  if (bytes >= kKilo) return tenths(bytes, kKilo) + " KB";
-  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 // Says which proxy a page's failure was met through: with several in turn, "the proxy" alone blames none.
@@ -138,9 +170,15 @@ bool search_page_usable(RunReport& report, const Text& page, const SearchService
     set(report, Verdict::kBlocked, "the service redirected to a verification page (" + *location + ")");
     return false;
   }
-  const bool broke_off_after_success =
-      outcome.failure == TransferFailure::kBrokenOff && outcome.success_status() && !page.empty();
-  if (outcome.failure != TransferFailure::kNone && !broke_off_after_success && !cut_off_by_time(outcome)) {
+  if (outcome.failure == TransferFailure::kTooLarge) {
+    // Nothing of it is used: the page counts as not fetched, whatever arrived before the limit.
+    report.page_fetched = false;
+    set(report, Verdict::kUnreachable,
+        "the search page from " + report.host + " is larger than the size limit of " +
+            size_text(service.page_limits.max_bytes));
+    return false;
+  }
+  if (outcome.failure != TransferFailure::kNone && !cut_short(outcome, page)) {
     set(report, Verdict::kUnreachable,
         "could not fetch the search page from " + report.host + ": " + failure_sentence(outcome, service));
     return false;
@@ -158,10 +196,10 @@ bool search_page_usable(RunReport& report, const Text& page, const SearchService
 }
 
 void judge_empty_search_page(RunReport& report, const Text& page, std::string_view nothing) {
-  if (report.search.failure == TransferFailure::kBrokenOff) {
+  if (platform::broke_off(report.search.failure)) {
     set(report, Verdict::kUnreachable,
-        "the search page from " + report.host + " broke off midway and what came holds no " +
-            std::string(nothing));
+        "the search page from " + report.host + " " + broken_off_words(report.search) +
+            ", and what came holds no " + std::string(nothing));
   } else if (is_verification_page(page)) {
     set(report, Verdict::kBlocked, "the service answered with a verification page");
   } else if (page.empty()) {
@@ -173,7 +211,12 @@ void judge_empty_search_page(RunReport& report, const Text& page, std::string_vi
 
 void judge_cut_off_search_page(RunReport& report, const SearchService& service) {
   const TransferOutcome& outcome = report.search;
-  if (!cut_off_by_time(outcome) || !verdict_answered(report.verdict)) return;
+  if (!verdict_answered(report.verdict)) return;
+  if (platform::broke_off(outcome.failure) && outcome.success_status() && report.page_fetched) {
+    set(report, Verdict::kCutOff, "the search page from " + report.host + " " + broken_off_words(outcome));
+    return;
+  }
+  if (!cut_off_by_time(outcome)) return;
   const std::string limit = outcome.failure == TransferFailure::kDeadline
                                 ? "after " + seconds_text(service.page_limits.deadline)
                                 : "when nothing more arrived";
@@ -182,7 +225,8 @@ void judge_cut_off_search_page(RunReport& report, const SearchService& service) 
           bytes_read(outcome.bytes_received) + " read");
 }
 
-void judge_question_page(PageReport& page, const TransferOutcome& outcome, const Text& proxy) {
+void judge_question_page(PageReport& page, const TransferOutcome& outcome, const Text& proxy,
+                         std::uint64_t size_limit) {
   const bool proxy_given = !proxy.empty();
   page.proxy = proxy_given ? shown_proxy(proxy) : Text();
   page.reason.clear();
@@ -202,12 +246,13 @@ void judge_question_page(PageReport& page, const TransferOutcome& outcome, const
       return;
     case TransferFailure::kTooLarge:
       page.status = PageStatus::kUnreachable;
-      page.reason = platform::failure_words(outcome.failure);
+      page.reason = "larger than the size limit of " + size_text(size_limit);
       return;
     default:
       // Through a proxy, every connection this end makes is the one to the proxy.
       page.status = proxy_given ? PageStatus::kProxyFailed : PageStatus::kUnreachable;
-      page.reason = platform::failure_words(outcome.failure);
+      page.reason = platform::broke_off(outcome.failure) ? broken_off_words(outcome)
+                                                         : platform::failure_words(outcome.failure);
       if (proxy_given) name_proxy(page);
       return;
   }

@@ -156,6 +156,7 @@ void run_exchange(ExchangeFile& file, platform::Internet& internet, platform::Tr
   internet.query_info(request.get(), platform::kQueryRawHeadersCrlf, raw_buffer.data(), length);
   const Text raw_headers = bytes_to_text(raw_buffer);
   record[kReturnedHeadersField] = text_to_bytes(raw_headers);
+  platform::note_announced_body(said, raw_headers);
 
   request.close();
   connection.close();

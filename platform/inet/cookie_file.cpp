@@ -82,7 +82,10 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-CookieFileStatus said(Outcome outcome, std::string message) { return {outcome, std::move(message)}; }
+// problem: what went wrong; consequence: what follows from it for this run, when the problem does not say.
+CookieFileStatus said(Outcome outcome, const std::string& problem, const std::string& consequence = "") {
+  return {outcome, problem + consequence, problem};
+}
 
 std::string named(const std::string& path) { return "the cookie file '" + path + "'"; }
 
@@ -119,7 +122,7 @@ FileRead read_locked(const std::string& path, const std::string& not_used) {
   read.bytes = read_regular_file(path, kLargestFile, false, error);
   if (!read.bytes) {
     if (!error.empty()) {
-      read.status = said(Outcome::kFailed, "cannot read " + named(path) + ": " + error + not_used);
+      read.status = said(Outcome::kFailed, "cannot read " + named(path) + ": " + error, not_used);
       read.usable = false;
     }
     return read;
@@ -131,7 +134,7 @@ FileRead read_locked(const std::string& path, const std::string& not_used) {
   read.bytes.reset();
   const std::optional<std::string> aside = set_aside(path, "damaged", error);
   if (!aside) {
-    read.status = said(Outcome::kFailed, named(path) + " is damaged; " + error + not_used);
+    read.status = said(Outcome::kFailed, named(path) + " is damaged; " + error, not_used);
     read.usable = false;
     return read;
   }
@@ -142,7 +145,7 @@ FileRead read_locked(const std::string& path, const std::string& not_used) {
 // The file may be neither read nor written: not the user's alone, or its lock not to be had.
 std::optional<CookieFileStatus> refusal(const std::string& path, const std::string& not_used) {
   if (const std::string why = why_not_private(path); !why.empty())
-    return said(Outcome::kNotUsed, named(path) + " " + why + not_used);
+    return said(Outcome::kNotUsed, named(path) + " " + why, not_used);
   return std::nullopt;
 }
 
@@ -150,8 +153,8 @@ std::optional<CookieFileStatus> lock_refusal(const std::string& path, const File
                                              const std::string& not_used) {
   if (lock.locked()) return std::nullopt;
   if (lock.state() == FileLock::State::kBusy)
-    return said(Outcome::kFailed, named(path) + " stayed locked by another process" + not_used);
-  return said(Outcome::kFailed, "cannot lock " + named(path) + ": " + lock.error() + not_used);
+    return said(Outcome::kFailed, named(path) + " stayed locked by another process", not_used);
+  return said(Outcome::kFailed, "cannot lock " + named(path) + ": " + lock.error(), not_used);
 }
 
 // Brings the store to the merge of its cookies with the file's, as save_cookie_file describes.
@@ -164,10 +167,12 @@ void merge_into_store(const CookieLines& last_seen, const std::vector<StoredCook
     return it == lines.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
 
-  // Theirs in the file's order, so that those taken keep their order in the store.
   std::unordered_set<std::string> theirs_seen;
-  for (const StoredCookie& their : theirs) {
-    theirs_seen.insert(their.key);
+  for (const StoredCookie& their : theirs) theirs_seen.insert(their.key);
+  // Theirs in the file's order, so that those taken keep their order in the store; those past the limits
+  // would go again at once, and are not taken (a file of many thousands would cost a look through the store
+  // for each).
+  for (const StoredCookie& their : within_cookie_limits(theirs)) {
     const auto it = our_cookie.find(their.key);
     const StoredCookie* our = it == our_cookie.end() ? nullptr : it->second;
     const std::optional<std::string> before = line_in(last_seen, their.key);
@@ -203,7 +208,9 @@ CookieFileStatus load_cookie_file(const std::string& path) {
   if (std::optional<CookieFileStatus> refused = lock_refusal(path, lock, not_used)) return *refused;
 
   FileRead read = read_locked(path, not_used);
-  for (const StoredCookie& cookie : read.cookies) add_cookie_line(cookie.line);
+  // Each cookie the store takes costs a look through those it holds: a file of many thousands is cut to the
+  // limits first, so that a start takes time in step with the file's size.
+  for (const StoredCookie& cookie : within_cookie_limits(read.cookies)) add_cookie_line(cookie.line);
   keep_cookie_limits();
   state.last_seen[path] = lines_by_key(read.cookies);
   return read.status;
@@ -215,7 +222,7 @@ CookieFileStatus save_cookie_file(const std::string& path) {
   std::lock_guard turn(state.mutex);
   const std::string folder = folder_of(path);
   if (!make_private_folder(folder))
-    return said(Outcome::kFailed, "cannot make the folder '" + folder + "'" + not_saved);
+    return said(Outcome::kFailed, "cannot make the folder '" + folder + "'", not_saved);
   if (std::optional<CookieFileStatus> refused = refusal(path, "; not used")) return *refused;
   const FileLock lock(path + ".lock", kLockWait, false);
   if (std::optional<CookieFileStatus> refused = lock_refusal(path, lock, not_saved)) return *refused;
@@ -257,7 +264,7 @@ PersistentCookies::~PersistentCookies() { save(); }
 CookieFileStatus PersistentCookies::save() const {
   if (path_.empty()) return {};
   CookieFileStatus saved = save_cookie_file(path_);
-  if (saved.message == loaded_.message) saved.message.clear();
+  if (saved.problem == loaded_.problem) saved.message.clear();
   return saved;
 }
 

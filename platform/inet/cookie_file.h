@@ -23,6 +23,9 @@ struct CookieFileStatus {
   Outcome outcome = Outcome::kDone;
   // One line for the user, without the program's name; empty when there is nothing to say.
   std::string message;
+  // What went wrong, without what follows from it for this run ("; not used"): the same problem met by the
+  // load and the save is said once.
+  std::string problem;
 
   bool done() const { return outcome == Outcome::kDone; }
 };
@@ -45,7 +48,8 @@ class PersistentCookies {
   PersistentCookies& operator=(const PersistentCookies&) = delete;
 
   const CookieFileStatus& loaded() const { return loaded_; }
-  // What saving says that loading has not said already: a file set aside or refused is said once.
+  // What saving says that loading has not said already: a file set aside, refused, too large or locked is
+  // said once.
   CookieFileStatus save() const;
 
  private:

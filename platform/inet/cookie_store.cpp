@@ -93,6 +93,17 @@ void keep_cookie_limits_if_added() {
   if (g_cookies_added.exchange(false, std::memory_order_relaxed)) keep_cookie_limits();
 }
 
+std::vector<StoredCookie> within_cookie_limits(const std::vector<StoredCookie>& cookies) {
+  std::vector<bool> dropped(cookies.size(), false);
+  for (const std::size_t i : cookies_beyond_limits(cookies)) dropped[i] = true;
+  std::vector<StoredCookie> out;
+  out.reserve(cookies.size());
+  for (std::size_t i = 0; i < cookies.size(); ++i) {
+    if (!dropped[i]) out.push_back(cookies[i]);
+  }
+  return out;
+}
+
 std::optional<std::string> netscape_cookie_line(const std::string& host, const std::string& name,
                                                 const std::string& data, const std::string& default_path) {
   std::string_view rest(data);

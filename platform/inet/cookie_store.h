@@ -35,6 +35,9 @@ struct StoredCookie {
 // The cookie that a line of the Netscape cookie file holds, as the store would list it; nothing for a line
 // that holds none.
 std::optional<StoredCookie> cookie_of_line(std::string_view line);
+// Of cookies listed oldest first, those that the limits above keep, in the same order: what the store would
+// hold after taking them all in turn, found without adding the many that it would evict at once.
+std::vector<StoredCookie> within_cookie_limits(const std::vector<StoredCookie>& cookies);
 // The live cookies (none expired), the one set longest ago first.
 std::vector<StoredCookie> stored_cookies();
 // Adds one line of the Netscape cookie file format to the store, as the newest cookie.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -633,8 +634,10 @@ class CurlInternet final : public Internet {
       curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected_us);
       const auto elapsed =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      request.outcome.failure =
-          classify(result, request, connected_us > 0, deadline_struck || elapsed >= limits_.deadline);
+      long os_error = 0;
+      curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &os_error);
+      request.outcome.failure = classify(result, request, connected_us > 0,
+                                         deadline_struck || elapsed >= limits_.deadline, os_error);
       request.outcome.detail = deadline_struck
                                    ? "no answer within " + std::to_string(limits_.deadline.count()) + " ms"
                                : error_buffer[0] != '\0' ? error_buffer
@@ -645,8 +648,8 @@ class CurlInternet final : public Internet {
   }
 
   // past_deadline: the deadline ended the transfer, or curl's own limits struck when it would have.
-  TransferFailure classify(CURLcode result, const Request& request, bool connected,
-                           bool past_deadline) const {
+  TransferFailure classify(CURLcode result, const Request& request, bool connected, bool past_deadline,
+                           long os_error) const {
     const bool proxy = request.outcome.through_proxy;
     if (cancelled_) return TransferFailure::kCancelled;
     if (request.over_cap) return TransferFailure::kTooLarge;
@@ -667,9 +670,10 @@ class CurlInternet final : public Internet {
       case CURLE_TOO_MANY_REDIRECTS:
         return TransferFailure::kTooManyRedirects;
       case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+        return os_error == ECONNRESET ? TransferFailure::kConnectionReset : TransferFailure::kBrokenOff;
       case CURLE_PARTIAL_FILE:
       case CURLE_GOT_NOTHING:
-      case CURLE_SEND_ERROR:
         return TransferFailure::kBrokenOff;
       default:
         return TransferFailure::kOther;

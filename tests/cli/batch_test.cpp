@@ -165,6 +165,36 @@ TEST_F(BatchTest, RetriesWhatALaterTryMayMendButNeverABlock) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
+// A search page whose connection ends early keeps the words that came, and is no answer for good: --retry
+// and --resume ask it again.
+TEST_F(BatchTest, PageThatBreaksOffIsAskedAgain) {
+  const ScriptedResponse broken = ScriptedResponse::cut_mid_body("<em>w</em>" + std::string(2048, 'x'), 10);
+  server.set_default(ScriptedResponse::ok("<em>w</em><em>v</em>"));
+  server.enqueue(broken);
+  const Outcome retried = run({"-m", "highlight", "--retry", "1", "q"});
+  EXPECT_EQ(retried.status, kExitOk) << retried.err;
+  EXPECT_EQ(retried.out, "w\xEF\xBC\x9Bv\xEF\xBC\x9B\n");
+  EXPECT_EQ(server.request_count(), 2u);
+
+  server.enqueue(broken);
+  const std::vector<std::string> args = {"-m", "highlight", "--json", "-o", file("a.jsonl"), "q"};
+  const Outcome first = run(args);
+  EXPECT_EQ(first.status, kExitFailed);
+  auto answer = nlohmann::json::parse(slurp(file("a.jsonl")));
+  EXPECT_EQ(answer["status"], "cut_off");
+  EXPECT_EQ(answer["words"], nlohmann::json::array({"w"}));
+  EXPECT_THAT(answer["reason"].get<std::string>(),
+              HasSubstr("broke off after 10 bytes of 2.0 KB (the connection closed before the end)"));
+
+  std::vector<std::string> resume = args;
+  resume.push_back("--resume");
+  const Outcome second = run(resume);
+  EXPECT_EQ(second.status, kExitOk) << second.err;
+  answer = nlohmann::json::parse(slurp(file("a.jsonl")));
+  EXPECT_EQ(answer["status"], "ok");
+  EXPECT_EQ(server.request_count(), 4u);
+}
+
 TEST_F(BatchTest, PausesBetweenQuestions) {
   echo_questions();
   std::istringstream in("a\nb\nc\n");
@@ -177,9 +207,9 @@ TEST_F(BatchTest, PausesBetweenQuestions) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
 }
 
-// One proxy refuses everything: it is set aside after three pages, said once, and the batch goes on
-// through the other.
-TEST_F(BatchTest, ProxyThatFailsIsSetAside) {
+// One proxy refuses everything: each page it fails is asked again through the other, so no answer loses a
+// word; after three failures in a row it is set aside, said once, and the batch goes on through the other.
+TEST_F(BatchTest, PageThatAProxyFailsIsAskedThroughTheNext) {
   Tinyproxy good;
   ASSERT_TRUE(good.ok()) << good.error();
   const std::string bad = "127.0.0.1:" + std::to_string(free_loopback_port());
@@ -194,20 +224,20 @@ TEST_F(BatchTest, ProxyThatFailsIsSetAside) {
   std::ofstream(file("proxies.txt")) << "# the office proxy\n" << good.proxy() << "\n";
 
   const Outcome outcome = run({"-x", bad, "--proxy-file", file("proxies.txt"), "--json", "q", "r"});
-  // The first question lost three of its pages to the bad proxy: its words are not all there are.
-  EXPECT_EQ(outcome.status, kExitFailed) << outcome.err;
+  EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
   const auto answers = lines_of(outcome.out);
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(answers[0])["status"], "partial");
-  EXPECT_THAT(nlohmann::json::parse(answers[0])["reason"].get<std::string>(),
-              HasSubstr("3 of 6 question pages could not be fetched (proxy " + bad + " refused"));
-  EXPECT_EQ(nlohmann::json::parse(answers[1])["status"], "ok");
-  // Pages 0, 2 and 4 went to the bad proxy, which was then set aside; the second question used the good one.
-  EXPECT_EQ(nlohmann::json::parse(answers[0])["result"], "k1\xEF\xBC\x9Bk3\xEF\xBC\x9Bk5\xEF\xBC\x9B");
-  EXPECT_EQ(nlohmann::json::parse(answers[1])["words"].size(), 6u);
+  for (const std::string& line : answers) {
+    const auto answer = nlohmann::json::parse(line);
+    EXPECT_EQ(answer["status"], "ok") << line;
+    EXPECT_EQ(answer["words"].size(), 6u) << line;
+    for (const auto& page : answer["pages"]) EXPECT_EQ(page["status"], "ok") << line;
+  }
+  // Pages 0, 1 and 2 went to the bad proxy first; after the third it was set aside.
   const std::string set_aside = "the proxy " + bad + " failed 3 pages in a row and is set aside";
   EXPECT_THAT(outcome.err, HasSubstr(set_aside));
   EXPECT_EQ(outcome.err.find(set_aside), outcome.err.rfind(set_aside));
+  EXPECT_EQ(outcome.err.find(bad), outcome.err.find(set_aside) + 10) << outcome.err;
 }
 
 TEST_F(BatchTest, EveryProxySetAsideStopsTheBatch) {

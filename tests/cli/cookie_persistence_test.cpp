@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,32 @@ TEST_F(CookiePersistenceTest, DamagedFileIsSetAsideAndSaidOnce) {
   EXPECT_EQ(content_of(cookie_file() + ".damaged"), damaged);
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
   EXPECT_EQ(said, "");
+}
+
+// A file past the size cap, or a lock that another process keeps through the whole run: the load and the
+// save both meet it, and the run says it once.
+TEST_F(CookiePersistenceTest, FileTooLargeOrLockedIsSaidOnce) {
+  server.set_default(ScriptedResponse::ok("<em>a</em>"));
+  ASSERT_EQ(mkdir(data_home.file("Lexomir").c_str(), 0700), 0);
+  {
+    std::ofstream big(cookie_file(), std::ios::binary);
+    big << "# Netscape HTTP Cookie File\n";
+    const std::string comment = "#" + std::string(1022, 'x') + "\n";
+    for (int i = 0; i < 16 * 1024 + 1; ++i) big << comment;
+  }
+  ASSERT_EQ(chmod(cookie_file().c_str(), 0600), 0);
+  EXPECT_EQ(run_and_see_cookie(), std::nullopt);
+  EXPECT_EQ(said, "lexomir-cli: cannot read the cookie file '" + cookie_file() + "': '" + cookie_file() +
+                      "' is larger than 16777216 bytes; not used\n");
+  std::filesystem::remove(cookie_file());
+
+  const int held = open((cookie_file() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(run_and_see_cookie(), std::nullopt);
+  close(held);
+  EXPECT_EQ(said, "lexomir-cli: the cookie file '" + cookie_file() +
+                      "' stayed locked by another process; not used\n");
 }
 
 // Three runs at once, each given a cookie of its own by the service: all three are kept. The service answers

@@ -44,10 +44,10 @@ ScriptedResponse endless(std::string piece, std::chrono::milliseconds trickle = 
 const HostileRow kRows[] = {
     {"EndlessBody",
      [](LoopbackServer& s) { s.route_prefix("/search?", endless(std::string(4096, 'x') + "<em>w</em>")); },
-     Verdict::kUnreachable, "too_large"},
+     Verdict::kUnreachable, "is larger than the size limit of 256 KB"},
     {"EndlessHighlights",
      [](LoopbackServer& s) { s.route_prefix("/search?", endless("<em>w</em><em>v</em>")); },
-     Verdict::kUnreachable, "too_large"},
+     Verdict::kUnreachable, "is larger than the size limit of 256 KB"},
     // Cut off at the deadline: what arrived is searched, and holds nothing here.
     {"Trickle", [](LoopbackServer& s) { s.route_prefix("/search?", endless("<e", 50ms)); }, Verdict::kCutOff,
      "was cut off after 1 s"},
@@ -105,6 +105,10 @@ TEST_P(HostileServerTest, RunStaysBoundedAndSaysWhy) {
   EXPECT_EQ(verdict_name(report.verdict), verdict_name(row.verdict)) << report.reason;
   EXPECT_THAT(report.reason, HasSubstr(row.reason));
   EXPECT_EQ(window.result, "");
+  // Nothing of a page past the limit is used, so it does not count as fetched.
+  if (report.search.failure == platform::TransferFailure::kTooLarge) {
+    EXPECT_FALSE(report.page_fetched);
+  }
   EXPECT_TRUE(window.ended_idle());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -126,5 +126,35 @@ TEST_F(PageFetch, OutcomeSaysWhatHappened) {
   EXPECT_EQ(outcome.failure, platform::TransferFailure::kTooLarge);
 }
 
+// A body whose connection ends early comes as far as it came, with how it ended and what it was short of.
+TEST_F(PageFetch, BodyThatBreaksOffSaysHowAndHowMuch) {
+  struct Case {
+    const char* name;
+    ScriptedResponse response;
+    platform::TransferFailure failure;
+    std::uint64_t announced;
+    bool chunked;
+  };
+  const std::string rest(4096, 'x');
+  const Case cases[] = {
+      {"closed before its length", ScriptedResponse::cut_mid_body("abcdef" + rest, 6),
+       platform::TransferFailure::kBrokenOff, 4102, false},
+      {"chunked without its last chunk", ScriptedResponse::chunked_without_last_chunk("abcdef"),
+       platform::TransferFailure::kBrokenOff, 0, true},
+      {"reset", ScriptedResponse::reset_mid_body("abcdef" + rest, 6),
+       platform::TransferFailure::kConnectionReset, 4102, false},
+  };
+  for (const Case& c : cases) {
+    server.enqueue(c.response);
+    platform::TransferOutcome outcome;
+    EXPECT_EQ(page_fetch(server.url("/p"), {}, &outcome).data(), "abcdef") << c.name;
+    EXPECT_EQ(outcome.failure, c.failure) << c.name << ": " << outcome.detail;
+    EXPECT_EQ(outcome.status, 200) << c.name;
+    EXPECT_EQ(outcome.bytes_received, 6u) << c.name;
+    EXPECT_EQ(outcome.announced_bytes, c.announced) << c.name;
+    EXPECT_EQ(outcome.chunked, c.chunked) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace lexomir

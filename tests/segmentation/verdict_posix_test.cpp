@@ -110,6 +110,60 @@ const VerdictRow kRows[] = {
                              still_arriving(">  <a href=\"" + s.server.url("/question/1.html") + "\" "));
      },
      Verdict::kCutOff, "was cut off after 1.5 s", PageStatus::kOk, "a,b"},
+    // A page whose connection ends early keeps the words of what came, and is not a whole answer.
+    {"SearchPageClosedBeforeItsLength", Method::kHighlight,
+     [](Scene& s) {
+       s.server.route_prefix(
+           "/search?", ScriptedResponse::cut_mid_body("<em>a</em><em>b</em>" + std::string(2048, 'x'), 20));
+     },
+     Verdict::kCutOff, "broke off after 20 bytes of 2.0 KB (the connection closed before the end)",
+     std::nullopt},
+    {"SearchPageChunkedWithoutItsLastChunk", Method::kHighlight,
+     [](Scene& s) {
+       s.server.route_prefix("/search?",
+                             ScriptedResponse::chunked_without_last_chunk("<em>a</em><em>b</em>"));
+     },
+     Verdict::kCutOff, "broke off after 20 bytes (the connection closed before the last chunk)",
+     std::nullopt},
+    {"SearchPageReset", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::ok(kQuestionPage));
+       const std::string links = ">  <a href=\"" + s.server.url("/question/1.html") + "\" ";
+       s.server.route_prefix("/search?",
+                             ScriptedResponse::reset_mid_body(links + std::string(4096, 'x'), links.size()));
+     },
+     Verdict::kCutOff, "(the connection was reset)", PageStatus::kOk, "a,b"},
+    {"SearchPageClosedBeforeAnyWord", Method::kHighlight,
+     [](Scene& s) {
+       s.server.route_prefix("/search?", ScriptedResponse::cut_mid_body("<p>" + std::string(2048, 'x'), 3));
+     },
+     Verdict::kUnreachable,
+     "broke off after 3 bytes of 2.0 KB (the connection closed before the end), and "
+     "what came holds no highlighted fragment",
+     std::nullopt},
+    // A question page that breaks off is a failed one, whatever keywords came before the break.
+    {"QuestionPageClosedBeforeItsLength", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::cut_mid_body(std::string(kQuestionPage) + std::string(2048, ' '),
+                                                     std::string(kQuestionPage).size()));
+     },
+     Verdict::kPartial, "1 of 1 question pages could not be fetched (broke off after",
+     PageStatus::kUnreachable},
+    {"QuestionPageChunkedWithoutItsLastChunk", Method::kKeywords,
+     [](Scene& s) { s.one_question(ScriptedResponse::chunked_without_last_chunk(kQuestionPage)); },
+     Verdict::kPartial, "(the connection closed before the last chunk)", PageStatus::kUnreachable},
+    {"QuestionPageReset", Method::kKeywords,
+     [](Scene& s) {
+       s.one_question(ScriptedResponse::reset_mid_body(std::string(kQuestionPage) + std::string(4096, ' '),
+                                                       std::string(kQuestionPage).size()));
+     },
+     Verdict::kPartial, "(the connection was reset)", PageStatus::kUnreachable},
+    {"QuestionPagePastTheSizeLimit", Method::kKeywords,
+     [](Scene& s) {
+       s.service.page_limits.max_bytes = 2048;
+       s.one_question(ScriptedResponse::ok(std::string(kQuestionPage) + std::string(4096, ' ')));
+     },
+     Verdict::kUnreachable, "(larger than the size limit of 2 KB)", PageStatus::kUnreachable},
     {"ProxyWithAFullWidthColon", Method::kKeywords,
      [](Scene& s) {
        s.one_question(ScriptedResponse::ok(kQuestionPage));
@@ -200,8 +254,8 @@ TEST_P(VerdictTest, RunSaysHowItEnded) {
   if (row.verdict == Verdict::kOk) {
     EXPECT_EQ(report.reason, "");
     EXPECT_NE(window.result, "");
-  } else if (row.verdict == Verdict::kCutOff) {
-    // A cut-off page says so beside the words of what arrived.
+  } else if (row.verdict == Verdict::kCutOff || row.verdict == Verdict::kPartial) {
+    // A cut-off page, or a failed question page, says so beside the words of what arrived.
     EXPECT_NE(window.result, "");
   } else {
     EXPECT_EQ(window.result, "");

@@ -1,5 +1,6 @@
 // The request and response values of the loopback server.
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/support/loopback_server.h"
 
@@ -68,6 +69,27 @@ ScriptedResponse ScriptedResponse::cut_mid_body(std::string body, std::size_t se
   ScriptedResponse response;
   response.body = std::move(body);
   response.cut_body_after = std::min(sent, response.body.size());
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::chunked_without_last_chunk(const std::string& body) {
+  ScriptedResponse response;
+  response.headers.push_back("Transfer-Encoding: chunked");
+  response.content_length = false;
+  // Two chunks, so that the client has decoded whole chunks before the stream ends.
+  const std::size_t half = body.size() / 2;
+  for (const std::string& piece : {body.substr(0, half), body.substr(half)}) {
+    if (piece.empty()) continue;
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    response.body += size + piece + "\r\n";
+  }
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::reset_mid_body(std::string body, std::size_t sent) {
+  ScriptedResponse response = cut_mid_body(std::move(body), sent);
+  response.reset_at_end = true;
   return response;
 }
 

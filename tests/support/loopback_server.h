@@ -86,6 +86,9 @@ struct ScriptedResponse {
   // `trickle` before each piece: an endless or a trickling body (give no Content-Length with it).
   std::string endless_piece;
   std::chrono::milliseconds trickle{0};
+  // End the connection with a reset (RST) in place of a close, once the client has had a moment to read
+  // what was sent: a server or middlebox that drops the connection midway.
+  bool reset_at_end = false;
   // Keeps the connection open for the next request when the request was HTTP/1.1, as a server that keeps
   // its connections does ("Connection: keep-alive" in place of "Connection: close").
   bool keep_alive = false;
@@ -96,6 +99,10 @@ struct ScriptedResponse {
   static ScriptedResponse hang();
   // The whole body announced, then only the first `sent` bytes of it before the connection closes.
   static ScriptedResponse cut_mid_body(std::string body, std::size_t sent);
+  // A chunked body that ends with the connection closing where its last (empty) chunk should come.
+  static ScriptedResponse chunked_without_last_chunk(const std::string& body);
+  // The whole body announced, the first `sent` bytes of it, then a reset.
+  static ScriptedResponse reset_mid_body(std::string body, std::size_t sent);
 
   // The bytes sent before the body: raw_head, or the status line, the header lines and the empty line.
   std::string head() const;

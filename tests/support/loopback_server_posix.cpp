@@ -18,6 +18,8 @@ namespace {
 // How long a closing connection waits for the client to read the answer and hang up. Closing with
 // unread bytes in the socket would reset the connection and could destroy the answer in flight.
 constexpr std::chrono::milliseconds kLingerForClient{2000};
+// How long a connection that ends in a reset waits first, so that the client has read the bytes before it.
+constexpr std::chrono::milliseconds kReadBeforeReset{300};
 
 ScriptedResponse not_found() {
   ScriptedResponse response;
@@ -39,6 +41,14 @@ void close_gently(int fd, int stop_fd) {
     discard.clear();
     if (receive_some(fd, stop_fd, discard, left) != IoResult::ok) return;
   }
+}
+
+// Lets the client read what was sent, then resets the connection: a zero linger time makes the close send
+// RST rather than FIN.
+void reset_after_a_moment(int fd, int stop_fd) {
+  if (pause(stop_fd, kReadBeforeReset) != IoResult::ok) return;
+  const linger abort_on_close{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
 }
 
 // Holds a connection without answering until the client hangs up or the server stops.
@@ -144,8 +154,12 @@ void LoopbackServer::serve(UniqueFd client) {
                 send_all(fd, stop_fd, response.endless_piece) == IoResult::ok;
       }
     }
-    next_request = go_on && response.keep_alive && request->version == "HTTP/1.1";
-    if (go_on && !next_request) close_gently(fd, stop_fd);
+    next_request = go_on && response.keep_alive && request->version == "HTTP/1.1" && !response.reset_at_end;
+    if (go_on && response.reset_at_end) {
+      reset_after_a_moment(fd, stop_fd);
+    } else if (go_on && !next_request) {
+      close_gently(fd, stop_fd);
+    }
   }
   client.reset();
   {

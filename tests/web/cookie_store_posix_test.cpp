@@ -255,6 +255,34 @@ TEST_F(CookieStoreTest, SaveKeepsTheLimitsOverTheMerge) {
   EXPECT_EQ(values_in(content_of(path)).size(), kCookiesPerDomain);
 }
 
+// A file far beyond the limits (written by hand, or by another program) loads as the store would keep it had
+// it taken the cookies one by one: the newest fifty of each domain, the newest three thousand in all.
+TEST_F(CookieStoreTest, LoadingAFileBeyondTheLimitsKeepsItsNewest) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("cookies.txt");
+  std::vector<std::string> lines;
+  for (int d = 0; d < 61; ++d) {
+    for (int i = 0; i < 60; ++i)
+      lines.push_back(line("d" + std::to_string(d) + ".test", "c" + std::to_string(i), in_an_hour()));
+  }
+  write_as_another_process(path, lines);
+  ASSERT_TRUE(load_cookie_file(path).done());
+  const std::vector<StoredCookie> kept = stored_cookies();
+  ASSERT_EQ(kept.size(), kCookiesInAll);
+  std::map<std::string, int> per_domain;
+  for (const StoredCookie& cookie : kept) {
+    ++per_domain[cookie.line.substr(0, cookie.line.find('\t'))];
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(cookie.line.find("\tc" + std::to_string(i) + "\t"), std::string::npos);
+  }
+  EXPECT_EQ(per_domain.count("d0.test"), 0u);
+  EXPECT_EQ(per_domain.size(), 60u);
+  for (const auto& [domain, count] : per_domain) EXPECT_EQ(count, 50) << domain;
+  EXPECT_NE(kept.front().line.find("d1.test\tFALSE\t/\tFALSE"), std::string::npos);
+  EXPECT_NE(kept.front().line.find("\tc10\t"), std::string::npos);
+}
+
 // Whatever is at the path, the file is read only when it is the user's alone; else it is said, and the file
 // is neither read nor written. Decided from owners and modes: the tests may run as root, who can open all.
 TEST_F(CookieStoreTest, FileNotTheUsersAloneIsNeitherReadNorWritten) {
