@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include "app/batch_import_titles.h"
+#include "app/batch_import_tsv.h"
 #include "app/gbk_string.h"
 #include "segmentation/run_hint.h"
 
@@ -37,7 +39,7 @@ bool answer_failed(const Answer& answer) {
 QString status_text(const BatchRow& row) {
   switch (row.state) {
     case RowState::kWaiting:
-      return QStringLiteral("等待");
+      return row.unaskable ? QString::fromStdString(unaskable_status()) : QStringLiteral("等待");
     case RowState::kAsking:
       return QStringLiteral("正在分词…");
     case RowState::kStopped:
@@ -110,11 +112,16 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
   return {};
 }
 
-void BatchModel::set_titles(std::vector<std::string> titles) {
+void BatchModel::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
   beginResetModel();
   rows_.clear();
+  rows_.reserve(titles.size());
   for (std::string& title : titles) rows_.push_back({std::move(title), RowState::kWaiting, std::nullopt, {}});
+  for (std::size_t row : unaskable) {
+    if (row < rows_.size()) rows_[row].unaskable = true;
+  }
   answered_ = 0;
+  unexported_ = false;
   endResetModel();
 }
 
@@ -128,6 +135,7 @@ void BatchModel::set_answer(std::size_t row, Answer answer) {
   if (row >= rows_.size()) return;
   BatchRow& target = rows_[row];
   if (!target.answer) ++answered_;
+  unexported_ = true;
   target.cut = answer.method == BatchMethod::kHighlight && answer.kind == AnswerKind::kAsked
                    ? picture_fragments(answer.question, answer.report.fragment_list)
                    : FragmentPicture{};
@@ -176,15 +184,11 @@ int BatchModel::failed() const {
 }
 
 QString BatchModel::row_as_tsv(std::size_t row) const {
-  QStringList cells;
+  std::vector<std::string> cells;
   for (int column = 0; column < kColumns; ++column) {
-    QString cell = data(index(static_cast<int>(row), column), Qt::DisplayRole).toString();
-    // A tab or a line break inside a cell would start another cell or row in the spreadsheet.
-    cell.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    cells << cell;
+    cells.push_back(data(index(static_cast<int>(row), column), Qt::DisplayRole).toString().toStdString());
   }
-  return cells.join(QLatin1Char('\t'));
+  return QString::fromStdString(clipboard_row(cells));
 }
 
 void BatchModel::changed(std::size_t row) {

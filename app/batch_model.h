@@ -22,7 +22,8 @@ struct BatchRow {
   std::string title;  // UTF-8, as imported
   RowState state = RowState::kWaiting;
   std::optional<Answer> answer;
-  FragmentPicture cut;  // the highlight method's fragments, drawn once when the answer comes
+  FragmentPicture cut;     // the highlight method's fragments, drawn once when the answer comes
+  bool unaskable = false;  // too long for the search: said on the row before the run
 };
 
 // Short Chinese names of the tiers: whole question, part of it, text the engine added.
@@ -45,8 +46,9 @@ class BatchModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // A new batch: every row waiting.
-  void set_titles(std::vector<std::string> titles);
+  // A new batch: every row waiting; the rows named in unaskable (in order) say before the run that the search
+  // cannot ask them.
+  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
   const std::vector<BatchRow>& rows() const { return rows_; }
 
   void set_asking(std::size_t row);
@@ -60,6 +62,9 @@ class BatchModel : public QAbstractTableModel {
   // Rows whose answer failed: what "retry" asks again. Their answers are cleared.
   std::vector<std::size_t> take_failed();
   int answered() const { return answered_; }
+  // An answer came after the last export: an import over the rows would lose it.
+  bool has_unexported_answers() const { return unexported_; }
+  void mark_exported() { unexported_ = false; }
   int failed() const;
 
   // The row as tab-separated cells (title, result, cut, status), for pasting into a spreadsheet.
@@ -70,6 +75,7 @@ class BatchModel : public QAbstractTableModel {
 
   std::vector<BatchRow> rows_;
   int answered_ = 0;
+  bool unexported_ = false;
 };
 
 }  // namespace lexomir::ui

@@ -13,6 +13,7 @@
 #include "app/batch_keep.h"
 #include "app/batch_model.h"
 #include "app/batch_run.h"
+#include "app/batch_titles.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -71,7 +72,11 @@ class BatchWindow : public QWidget {
 
  private:
   void build_controls();
-  void set_titles(std::vector<std::string> titles);
+  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
+  // Asks before an import replaces answers not yet exported; true when the import may go ahead.
+  bool may_replace_answers();
+  // What the import left out or changed, and the long batch's note, to say after the count.
+  QString import_notes(const TitleList& list) const;
   void on_asking(std::size_t row);
   void on_answered(std::size_t row, Answer answer);
   void on_finished(const std::string& stopped);

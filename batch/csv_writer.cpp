@@ -28,6 +28,8 @@ bool looks_like_formula(const std::string& text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
 }
 
+std::string formula_safe(const std::string& text) { return looks_like_formula(text) ? "'" + text : text; }
+
 CsvRows parse_csv(const std::string& content) {
   CsvRows parsed;
   CsvRow row;
@@ -94,7 +96,7 @@ std::string CsvWriter::head() const {
 
 std::string CsvWriter::cell(const Text& gbk) const {
   std::string text = visible_controls(encoding_ == TerminalEncoding::kGbk ? gbk : gbk_to_utf8(gbk));
-  return looks_like_formula(text) ? "'" + text : text;
+  return formula_safe(text);
 }
 
 std::string CsvWriter::visible_controls(const std::string& text) const {

@@ -36,6 +36,9 @@ std::string csv_field(const std::string& text);
 
 // A spreadsheet runs a cell that starts with one of these as a formula (OWASP's list).
 bool looks_like_formula(const std::string& text);
+// The cell as a spreadsheet takes it for text: an apostrophe in front of what looks like a formula. The CSV
+// export and the batch window's copy both write cells through this.
+std::string formula_safe(const std::string& text);
 
 struct CsvRow {
   std::vector<std::string> fields;
