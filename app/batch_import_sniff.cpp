@@ -37,4 +37,15 @@ bool looks_binary(std::string_view utf8, bool decoded_from_other) {
   return false;
 }
 
+bool plausible_utf16(std::string_view bytes, bool big_endian) {
+  if (bytes.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    const bool low_half = (i % 2 == 0) != big_endian;
+    const std::size_t other = low_half ? (big_endian ? i - 1 : i + 1) : 0;
+    if (!low_half || bytes[other] != '\0') return false;
+  }
+  return true;
+}
+
 }  // namespace lexomir::ui

@@ -17,6 +17,10 @@ std::optional<std::string> refusal_by_signature(std::string_view head, bool name
 // bytes were none of it (a UTF-8 file may hold one of its own).
 bool looks_binary(std::string_view utf8, bool decoded_from_other);
 
+// Bytes without a byte-order mark that were taken for UTF-16 because they hold a zero byte: real UTF-16 has
+// an even length and every line-feed byte is half of a line-feed unit; binary data with a NUL rarely does.
+bool plausible_utf16(std::string_view bytes, bool big_endian);
+
 inline constexpr char kNotText[] = "这不是文本文件";
 
 }  // namespace lexomir::ui

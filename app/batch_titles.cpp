@@ -188,6 +188,11 @@ TitleList read_titles_file(const std::string& path, const TitleImportOptions& op
     return refused("文件是空的，没有标题");
   }
   const FileEncoding encoding = guess_file_encoding(*bytes);
+  const bool utf16 = encoding == FileEncoding::kUtf16Le || encoding == FileEncoding::kUtf16Be;
+  if (utf16 && !bytes->starts_with("\xFF\xFE") && !bytes->starts_with("\xFE\xFF") &&
+      !plausible_utf16(*bytes, encoding == FileEncoding::kUtf16Be)) {
+    return refused(kNotText);
+  }
   std::optional<std::string> text = file_text_as_utf8(*bytes, encoding);
   if (!text) return refused(std::string(kNotText) + "（既不是 UTF-8、UTF-16，也不是 GBK）");
   const std::size_t size = bytes->size();
