@@ -18,9 +18,11 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "app/batch_export.h"
@@ -80,7 +82,10 @@ BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
   update_progress();
 }
 
-BatchWindow::~BatchWindow() = default;
+BatchWindow::~BatchWindow() {
+  // An import under way reads on; told to stop, it ends at its next step and hands nothing on.
+  if (import_stop_) import_stop_->store(true);
+}
 
 void BatchWindow::build_controls() {
   auto* layout = new QVBoxLayout(this);
@@ -174,14 +179,14 @@ void BatchWindow::build_controls() {
         QFileDialog::getOpenFileName(this, QStringLiteral("导入标题"), QString(),
                                      QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"), nullptr,
                                      QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty() && may_replace_answers()) import_file(path);
+    if (!path.isEmpty() && may_replace_answers()) import_in_background(path, std::nullopt);
   });
   connect(paste_, &QPushButton::clicked, this, [this] {
     if (may_replace_answers()) paste_titles();
   });
   connect(column_, &QComboBox::activated, this, [this](int index) {
     if (!imported_path_.isEmpty() && index >= 0 && may_replace_answers()) {
-      import_file(imported_path_, static_cast<std::size_t>(index));
+      import_in_background(imported_path_, static_cast<std::size_t>(index));
     }
   });
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
@@ -282,7 +287,53 @@ bool BatchWindow::import_file(const QString& path, std::optional<std::size_t> co
     say(QStringLiteral("正在分词，请先停止再导入。"));
     return false;
   }
-  TitleList list = read_titles_file(QFile::encodeName(path).toStdString(), column);
+  return apply_import(path, read_titles_file(QFile::encodeName(path).toStdString(), column));
+}
+
+void BatchWindow::import_in_background(const QString& path, std::optional<std::size_t> column) {
+  if (running()) {
+    say(QStringLiteral("正在分词，请先停止再导入。"));
+    return;
+  }
+  if (import_stop_) {
+    say(QStringLiteral("正在导入，请稍候。"));
+    return;
+  }
+  // A workbook of 700,000 rows takes seconds to read: the window goes on answering meanwhile, and the
+  // reading owns nothing of the window's, so a window closed under it loses nothing.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto percent = std::make_shared<std::atomic<int>>(0);
+  auto result = std::make_shared<TitleList>();
+  import_stop_ = stop;
+  QThread* reader =
+      QThread::create([file = QFile::encodeName(path).toStdString(), column, stop, percent, result] {
+        TitleImportOptions options;
+        options.column = column;
+        options.progress = [stop, percent](std::size_t done, std::size_t total) {
+          percent->store(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+          return !stop->load();
+        };
+        *result = read_titles_file(file, options);
+      });
+  auto* ticker = new QTimer(this);
+  connect(ticker, &QTimer::timeout, this, [this, percent, name = QFileInfo(path).fileName()] {
+    say(QStringLiteral("正在导入 %1…%2%").arg(name).arg(percent->load()));
+  });
+  connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+  connect(reader, &QThread::finished, this, [this, ticker, result, path] {
+    ticker->deleteLater();
+    import_stop_.reset();
+    apply_import(path, std::move(*result));
+  });
+  ticker->start(200);
+  reader->start();
+}
+
+bool BatchWindow::apply_import(const QString& path, TitleList list) {
+  if (running()) {
+    say(QStringLiteral("正在分词，请先停止再导入。"));
+    return false;
+  }
   if (!list.ok) {
     say(QStringLiteral("无法导入 %1：%2")
             .arg(QFileInfo(path).fileName(), QString::fromStdString(list.error)));
