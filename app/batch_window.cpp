@@ -92,7 +92,8 @@ void BatchWindow::build_controls() {
 
   auto* source_row = new QHBoxLayout;
   import_ = button(this, "batchImport", QStringLiteral("导入文件(&I)…"));
-  import_->setToolTip(QStringLiteral("文本文件、CSV（第一列）或 Excel 工作簿（.xlsx），每行一个标题"));
+  import_->setToolTip(QStringLiteral(
+      "文本文件（每行一个标题）、CSV、制表符分隔的文本或 Excel 工作簿（.xlsx），按列读取，可以选择列"));
   paste_ = button(this, "batchPaste", QStringLiteral("粘贴标题(&V)"));
   paste_->setToolTip(QStringLiteral("把剪贴板里的文字作为标题，每行一个"));
   column_ = named(new QComboBox(this), "batchColumn");
