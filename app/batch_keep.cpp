@@ -4,7 +4,7 @@
 #include <deque>
 #include <map>
 
-#include "app/batch_titles.h"
+#include "window/batch_titles.h"
 #include "batch/jsonl_reader.h"
 #include "batch/jsonl_writer.h"
 #include "batch/runner.h"

@@ -54,9 +54,9 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
   return {};
 }
 
-void BatchModel::set_titles(std::vector<std::string> titles) {
+void BatchModel::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
   beginResetModel();
-  rows_.set_titles(std::move(titles));
+  rows_.set_titles(std::move(titles), unaskable);
   endResetModel();
 }
 

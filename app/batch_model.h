@@ -20,8 +20,9 @@ class BatchModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // A new batch: every row waiting.
-  void set_titles(std::vector<std::string> titles);
+  // A new batch: every row waiting; the rows named in unaskable say before the run that the search cannot ask
+  // them.
+  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
   const std::vector<BatchRow>& rows() const { return rows_.rows(); }
 
   void set_asking(std::size_t row);
@@ -35,6 +36,9 @@ class BatchModel : public QAbstractTableModel {
   // Rows whose answer failed: what "retry" asks again. Their answers are cleared.
   std::vector<std::size_t> take_failed();
   int answered() const { return rows_.answered(); }
+  // An answer came after the last export: an import over the rows would lose it.
+  bool has_unexported_answers() const { return rows_.has_unexported_answers(); }
+  void mark_exported() { rows_.mark_exported(); }
   int failed() const { return rows_.failed(); }
 
   // The row as tab-separated cells (title, result, cut, status), for pasting into a spreadsheet.

@@ -18,12 +18,16 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <set>
 
-#include "app/batch_titles.h"
+#include "window/batch_import_sniff.h"
+#include "window/batch_import_titles.h"
+#include "window/batch_titles.h"
 #include "app/gbk_string.h"
 #include "batch/proxy_list.h"
 #include "platform/inet/cookie_file.h"
@@ -83,14 +87,18 @@ BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
   update_progress();
 }
 
-BatchWindow::~BatchWindow() = default;
+BatchWindow::~BatchWindow() {
+  // An import under way reads on; told to stop, it ends at its next step and hands nothing on.
+  if (import_stop_) import_stop_->store(true);
+}
 
 void BatchWindow::build_controls() {
   auto* layout = new QVBoxLayout(this);
 
   auto* source_row = new QHBoxLayout;
   import_ = button(this, "batchImport", QStringLiteral("导入文件(&I)…"));
-  import_->setToolTip(QStringLiteral("文本文件、CSV（第一列）或 Excel 工作簿（.xlsx），每行一个标题"));
+  import_->setToolTip(QStringLiteral(
+      "文本文件（每行一个标题）、CSV、制表符分隔的文本或 Excel 工作簿（.xlsx），按列读取，可以选择列"));
   paste_ = button(this, "batchPaste", QStringLiteral("粘贴标题(&V)"));
   paste_->setToolTip(QStringLiteral("把剪贴板里的文字作为标题，每行一个"));
   column_ = named(new QComboBox(this), "batchColumn");
@@ -177,11 +185,15 @@ void BatchWindow::build_controls() {
         QFileDialog::getOpenFileName(this, QStringLiteral("导入标题"), QString(),
                                      QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"), nullptr,
                                      QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty()) import_file(path);
+    if (!path.isEmpty() && may_replace_answers()) import_in_background(path, std::nullopt);
   });
-  connect(paste_, &QPushButton::clicked, this, [this] { paste_titles(); });
+  connect(paste_, &QPushButton::clicked, this, [this] {
+    if (may_replace_answers()) paste_titles();
+  });
   connect(column_, &QComboBox::activated, this, [this](int index) {
-    if (!imported_path_.isEmpty() && index >= 0) import_file(imported_path_, static_cast<std::size_t>(index));
+    if (!imported_path_.isEmpty() && index >= 0 && may_replace_answers()) {
+      import_in_background(imported_path_, static_cast<std::size_t>(index));
+    }
   });
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
   connect(pause_, &QPushButton::clicked, this, [this] { pause_or_go_on(); });
@@ -251,10 +263,27 @@ bool BatchWindow::offer_kept_batch() {
   return start();
 }
 
-void BatchWindow::set_titles(std::vector<std::string> titles) {
+bool BatchWindow::may_replace_answers() {
+  if (!model_.has_unexported_answers()) return true;
+  return QMessageBox::question(
+             this, windowTitle(),
+             QStringLiteral("当前列表里有还没有导出的分词结果，导入新标题会替换它们。要继续吗？")) ==
+         QMessageBox::Yes;
+}
+
+QString BatchWindow::import_notes(const TitleList& list) const {
+  QString notes;
+  for (const std::string& note : list.notes) notes += QStringLiteral("；") + QString::fromStdString(note);
+  if (const auto note = long_batch_note(list.titles.size(), delay_->value(), jobs_->value())) {
+    notes += QStringLiteral("\n") + QString::fromStdString(*note);
+  }
+  return notes;
+}
+
+void BatchWindow::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
   run_.reset();
   running_ = pausing_ = paused_ = stopping_ = false;
-  model_.set_titles(std::move(titles));
+  model_.set_titles(std::move(titles), unaskable);
   update_buttons();
   update_progress();
 }
@@ -264,7 +293,53 @@ bool BatchWindow::import_file(const QString& path, std::optional<std::size_t> co
     say(QStringLiteral("正在分词，请先停止再导入。"));
     return false;
   }
-  TitleList list = read_titles_file(QFile::encodeName(path).toStdString(), column);
+  return apply_import(path, read_titles_file(QFile::encodeName(path).toStdString(), column));
+}
+
+void BatchWindow::import_in_background(const QString& path, std::optional<std::size_t> column) {
+  if (running()) {
+    say(QStringLiteral("正在分词，请先停止再导入。"));
+    return;
+  }
+  if (import_stop_) {
+    say(QStringLiteral("正在导入，请稍候。"));
+    return;
+  }
+  // A workbook of 700,000 rows takes seconds to read: the window goes on answering meanwhile, and the
+  // reading owns nothing of the window's, so a window closed under it loses nothing.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto percent = std::make_shared<std::atomic<int>>(0);
+  auto result = std::make_shared<TitleList>();
+  import_stop_ = stop;
+  QThread* reader =
+      QThread::create([file = QFile::encodeName(path).toStdString(), column, stop, percent, result] {
+        TitleImportOptions options;
+        options.column = column;
+        options.progress = [stop, percent](std::size_t done, std::size_t total) {
+          percent->store(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+          return !stop->load();
+        };
+        *result = read_titles_file(file, options);
+      });
+  auto* ticker = new QTimer(this);
+  connect(ticker, &QTimer::timeout, this, [this, percent, name = QFileInfo(path).fileName()] {
+    say(QStringLiteral("正在导入 %1…%2%").arg(name).arg(percent->load()));
+  });
+  connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+  connect(reader, &QThread::finished, this, [this, ticker, result, path] {
+    ticker->deleteLater();
+    import_stop_.reset();
+    apply_import(path, std::move(*result));
+  });
+  ticker->start(200);
+  reader->start();
+}
+
+bool BatchWindow::apply_import(const QString& path, TitleList list) {
+  if (running()) {
+    say(QStringLiteral("正在分词，请先停止再导入。"));
+    return false;
+  }
   if (!list.ok) {
     say(QStringLiteral("无法导入 %1：%2")
             .arg(QFileInfo(path).fileName(), QString::fromStdString(list.error)));
@@ -276,16 +351,22 @@ bool BatchWindow::import_file(const QString& path, std::optional<std::size_t> co
   column_->setEnabled(list.columns.size() > 1);
   if (!list.columns.empty()) column_->setCurrentIndex(static_cast<int>(list.column));
   const std::size_t count = list.titles.size();
-  set_titles(std::move(list.titles));
-  if (list.encoding.empty()) {
-    say(QStringLiteral("从 %1 的 %2 列导入了 %3 个标题。")
+  const QString notes = import_notes(list);
+  set_titles(std::move(list.titles), list.unaskable);
+  if (list.encoding.empty() || list.columns.size() > 1) {
+    say(QStringLiteral("从 %1 的 %2 列导入了 %3 个标题")
             .arg(QFileInfo(path).fileName(), column_->currentText().section(QChar(0xFF1A), 0, 0))
-            .arg(count));
+            .arg(count) +
+        (list.encoding.empty()
+             ? QString()
+             : QStringLiteral("（文件编码：%1）").arg(QString::fromStdString(list.encoding))) +
+        notes + QStringLiteral("。"));
   } else {
-    say(QStringLiteral("从 %1 导入了 %2 个标题（文件编码：%3）。")
+    say(QStringLiteral("从 %1 导入了 %2 个标题（文件编码：%3）")
             .arg(QFileInfo(path).fileName())
             .arg(count)
-            .arg(QString::fromStdString(list.encoding)));
+            .arg(QString::fromStdString(list.encoding)) +
+        notes + QStringLiteral("。"));
   }
   return true;
 }
@@ -295,17 +376,19 @@ bool BatchWindow::import_lines(const QString& text) {
     say(QStringLiteral("正在分词，请先停止再粘贴。"));
     return false;
   }
-  std::vector<std::string> titles = titles_from_lines(text.toStdString());
-  if (titles.empty()) {
-    say(QStringLiteral("剪贴板里没有标题。"));
+  TitleList list = read_titles_text(text.toStdString());
+  if (!list.ok) {
+    say(list.error == kNotText ? QStringLiteral("剪贴板里的内容不是文本。")
+                               : QStringLiteral("剪贴板里没有标题。"));
     return false;
   }
   imported_path_.clear();
   column_->clear();
   column_->setEnabled(false);
-  const std::size_t count = titles.size();
-  set_titles(std::move(titles));
-  say(QStringLiteral("粘贴了 %1 个标题。").arg(count));
+  const std::size_t count = list.titles.size();
+  const QString notes = import_notes(list);
+  set_titles(std::move(list.titles), list.unaskable);
+  say(QStringLiteral("粘贴了 %1 个标题").arg(count) + notes + QStringLiteral("。"));
   return true;
 }
 
@@ -380,7 +463,11 @@ bool BatchWindow::start() {
   pausing_ = paused_ = stopping_ = false;
   clock_.start();
   answered_at_start_ = model_.answered();
-  if (!settings.journal_path.empty()) say(QStringLiteral("正在分词 %1 个标题…").arg(rows.size()));
+  if (const auto note = long_batch_note(rows.size(), delay_->value(), settings.options.jobs)) {
+    say(QString::fromStdString(*note));
+  } else if (!settings.journal_path.empty()) {
+    say(QStringLiteral("正在分词 %1 个标题…").arg(rows.size()));
+  }
   update_buttons();
   update_progress();
   return true;
@@ -505,6 +592,7 @@ bool BatchWindow::export_workbook_to(const QString& path) {
     say(QStringLiteral("无法导出 Excel 文件：%1").arg(QString::fromStdString(written.error)));
     return false;
   }
+  model_.mark_exported();
   say(QStringLiteral("已导出到 %1").arg(path) +
       (written.cells_cut > 0 ? QStringLiteral("（%1 个过长的单元格被截断）").arg(written.cells_cut)
                              : QString()));
@@ -517,6 +605,7 @@ bool BatchWindow::export_csv_to(const QString& path) {
     say(QStringLiteral("无法导出 CSV 文件：%1").arg(QString::fromStdString(error)));
     return false;
   }
+  model_.mark_exported();
   say(QStringLiteral("已导出到 %1").arg(path));
   return true;
 }

@@ -5,6 +5,7 @@
 // runs; a window opened later offers to go on with one left unfinished.
 #include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/batch_keep.h"
 #include "app/batch_model.h"
 #include "window/batch_run.h"
+#include "window/batch_titles.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -71,7 +73,15 @@ class BatchWindow : public QWidget {
 
  private:
   void build_controls();
-  void set_titles(std::vector<std::string> titles);
+  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
+  // Reads the file off the window's thread, saying how far it has come, then takes its titles as
+  // import_file does.
+  void import_in_background(const QString& path, std::optional<std::size_t> column);
+  bool apply_import(const QString& path, TitleList list);
+  // Asks before an import replaces answers not yet exported; true when the import may go ahead.
+  bool may_replace_answers();
+  // What the import left out or changed, and the long batch's note, to say after the count.
+  QString import_notes(const TitleList& list) const;
   void on_asking(std::size_t row);
   void on_answered(std::size_t row, Answer answer);
   void on_finished(BatchStopCause cause);
@@ -94,6 +104,7 @@ class BatchWindow : public QWidget {
   bool offered_ = false;
   bool progress_due_ = false;
   QString imported_path_;
+  std::shared_ptr<std::atomic<bool>> import_stop_;  // set while an import reads off the window's thread
   // Progress of the run under way: when it began and how many it had answered then.
   QElapsedTimer clock_;
   int answered_at_start_ = 0;

@@ -28,6 +28,7 @@ bool looks_like_formula(const std::string& text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
 }
 
+
 CsvRows parse_csv(const std::string& content) {
   CsvRows parsed;
   CsvRow row;

@@ -1,6 +1,10 @@
 #include "window/batch_rows.h"
 
+#include <algorithm>
+
+#include "batch/csv_writer.h"
 #include "segmentation/run_hint.h"
+#include "segmentation/search_service.h"
 #include "text/codepage.h"
 
 namespace lexomir::ui {
@@ -34,7 +38,7 @@ bool answer_failed(const Answer& answer) {
 std::string status_text(const BatchRow& row) {
   switch (row.state) {
     case RowState::kWaiting:
-      return "等待";
+      return row.unaskable ? unaskable_status() : "等待";
     case RowState::kAsking:
       return "正在分词…";
     case RowState::kStopped:
@@ -62,22 +66,34 @@ std::string status_text(const BatchRow& row) {
 std::string result_text(const BatchRow& row) { return row.answer ? gbk_to_utf8(row.answer->result) : ""; }
 
 std::string row_tsv(const BatchRow& row) {
+  return clipboard_row({row.title, result_text(row), cut_text(row.cut), status_text(row)});
+}
+
+std::string clipboard_row(const std::vector<std::string>& cells) {
   std::string line;
-  for (std::string cell : {row.title, result_text(row), cut_text(row.cut), status_text(row)}) {
-    for (char& c : cell) {
-      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    }
-    if (!line.empty()) line += '\t';
-    line += cell;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::string cell = cells[i];
+    // A tab or a line break inside a cell would start another cell or row in the spreadsheet.
+    std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    if (i > 0) line += '\t';
+    line += CsvWriter::escape_cell(cell);
   }
   return line;
 }
 
-void BatchRows::set_titles(std::vector<std::string> titles) {
+std::string unaskable_status() {
+  return "不会发出：标题太长（GBK 超过 " + std::to_string(longest_question_bytes()) + " 字节，not_sent）";
+}
+
+void BatchRows::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
   rows_.clear();
   rows_.reserve(titles.size());
   for (std::string& title : titles) rows_.push_back({std::move(title), RowState::kWaiting, std::nullopt, {}});
+  for (const std::size_t row : unaskable) {
+    if (row < rows_.size()) rows_[row].unaskable = true;
+  }
   answered_ = 0;
+  unexported_ = false;
 }
 
 bool BatchRows::set_asking(std::size_t row) {
@@ -90,6 +106,7 @@ bool BatchRows::set_answer(std::size_t row, Answer answer) {
   if (row >= rows_.size()) return false;
   BatchRow& target = rows_[row];
   if (!target.answer) ++answered_;
+  unexported_ = true;
   target.cut = answer.method == BatchMethod::kHighlight && answer.kind == AnswerKind::kAsked
                    ? picture_fragments(answer.question, answer.report.fragment_list)
                    : FragmentPicture{};

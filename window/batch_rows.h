@@ -22,8 +22,12 @@ struct BatchRow {
   std::string title;  // UTF-8, as imported
   RowState state = RowState::kWaiting;
   std::optional<Answer> answer;
-  FragmentPicture cut;  // the highlight method's fragments, drawn once when the answer comes
+  FragmentPicture cut;     // the highlight method's fragments, drawn once when the answer comes
+  bool unaskable = false;  // too long for the search: said on the row before the run
 };
+
+// What the row of a title too long to ask says before the run, as lexomir-cli says of it (not_sent).
+std::string unaskable_status();
 
 // Short Chinese names of the tiers: whole question, part of it, text the engine added.
 std::string tier_caption(FragmentTier tier);
@@ -38,11 +42,15 @@ bool answer_failed(const Answer& answer);
 // Title, result, cut and status, tab-separated, for pasting into a spreadsheet: a tab or a line break inside
 // a cell becomes a space, as it would start another cell or row there.
 std::string row_tsv(const BatchRow& row);
+// Cells as one row of tab-separated text for the clipboard: a tab or a line break inside a cell becomes a
+// space, and a cell a spreadsheet would run as a formula gets the CSV export's apostrophe.
+std::string clipboard_row(const std::vector<std::string>& cells);
 
 class BatchRows {
  public:
-  // A new batch: every row waiting.
-  void set_titles(std::vector<std::string> titles);
+  // A new batch: every row waiting; the rows named in unaskable say before the run that the search cannot ask
+  // them.
+  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
   const std::vector<BatchRow>& rows() const { return rows_; }
 
   // Each says whether the row changed.
@@ -57,11 +65,15 @@ class BatchRows {
   // Rows whose answer failed: what "retry" asks again. Their answers are cleared.
   std::vector<std::size_t> take_failed();
   int answered() const { return answered_; }
+  // An answer came after the last export: an import over the rows would lose it.
+  bool has_unexported_answers() const { return unexported_; }
+  void mark_exported() { unexported_ = false; }
   int failed() const;
 
  private:
   std::vector<BatchRow> rows_;
   int answered_ = 0;
+  bool unexported_ = false;
 };
 
 }  // namespace lexomir::ui

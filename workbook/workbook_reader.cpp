@@ -4,7 +4,11 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -66,14 +70,11 @@ std::optional<std::string> read_part(void* zip, const std::string& name, std::si
   return bytes;
 }
 
-// Runs expat over xml with handler's callbacks; false with error set when the XML is not well formed.
+// Expat with handler's callbacks, the element names without their namespace prefix.
 template <typename Handler>
-bool parse(const std::string& xml, Handler& handler, const std::string& part, std::string& error) {
-  const Parser parser(XML_ParserCreate(nullptr));
-  if (!parser) {
-    error = "out of memory";
-    return false;
-  }
+Parser handler_parser(Handler& handler) {
+  Parser parser(XML_ParserCreate(nullptr));
+  if (!parser) return parser;
   XML_SetUserData(parser.get(), &handler);
   XML_SetElementHandler(
       parser.get(),
@@ -84,6 +85,17 @@ bool parse(const std::string& xml, Handler& handler, const std::string& part, st
   XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
     static_cast<Handler*>(data)->text(std::string_view(text, static_cast<std::size_t>(length)));
   });
+  return parser;
+}
+
+// Runs expat over xml with handler's callbacks; false with error set when the XML is not well formed.
+template <typename Handler>
+bool parse(const std::string& xml, Handler& handler, const std::string& part, std::string& error) {
+  const Parser parser = handler_parser(handler);
+  if (!parser) {
+    error = "out of memory";
+    return false;
+  }
   const std::size_t chunk = 1u << 20;
   for (std::size_t at = 0;; at += chunk) {
     const std::size_t size = std::min(chunk, xml.size() - std::min(at, xml.size()));
@@ -101,6 +113,131 @@ bool parse(const std::string& xml, Handler& handler, const std::string& part, st
     if (last) return true;
   }
 }
+
+enum class Streamed { kDone, kMissing, kFailed };
+
+// One part of the zip fed to expat as it comes out of the zip: a sheet of 700,000 rows is never held whole
+// as XML. The limit is counted on what really comes out, not on the size the zip claims.
+template <typename Handler>
+Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handler& handler,
+                    std::string& error, const WorksheetProgress& progress) {
+  if (unzLocateFile(zip, name.c_str(), 0) != UNZ_OK) return Streamed::kMissing;
+  unz_file_info64 info{};
+  unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    error = "the workbook's part " + name + " cannot be read";
+    return Streamed::kFailed;
+  }
+  struct CloseCurrent {
+    void* zip;
+    ~CloseCurrent() { unzCloseCurrentFile(zip); }
+  } close_current{zip};
+  const Parser parser = handler_parser(handler);
+  if (!parser) {
+    error = "out of memory";
+    return Streamed::kFailed;
+  }
+  const std::size_t total = static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, limit));
+  std::vector<char> buffer(1u << 18);
+  std::size_t done = 0;
+  for (;;) {
+    const int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) {
+      error = "the workbook's part " + name + " is damaged";
+      return Streamed::kFailed;
+    }
+    done += static_cast<std::size_t>(got);
+    if (done > limit) {
+      error = "the workbook's part " + name + " is larger than " + std::to_string(limit >> 20) + " MB";
+      return Streamed::kFailed;
+    }
+    if (XML_Parse(parser.get(), buffer.data(), got, got == 0) != XML_STATUS_OK) {
+      error = "the workbook's part " + name + " is not well-formed XML (" +
+              XML_ErrorString(XML_GetErrorCode(parser.get())) + ")";
+      return Streamed::kFailed;
+    }
+    if (handler.failed()) {
+      error = handler.failure;
+      return Streamed::kFailed;
+    }
+    if (got == 0) return Streamed::kDone;
+    if (progress && !progress(done, std::max(done, total))) {
+      error = kWorksheetReadingStopped;
+      return Streamed::kFailed;
+    }
+  }
+}
+
+// Appends text to to without letting to grow past limit bytes, cut at a character's start; cut says that
+// something was left out, and once it is set nothing more is taken.
+void append_bounded(std::string& to, std::string_view text, std::size_t limit, bool& cut) {
+  if (cut) return;
+  if (text.size() <= limit - std::min(limit, to.size())) {
+    to += text;
+    return;
+  }
+  std::size_t keep = limit - std::min(limit, to.size());
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  to += text.substr(0, keep);
+  cut = true;
+}
+
+// xl/styles.xml: which cell styles (the s attribute of a cell, an index into cellXfs) show a number as a
+// date or a time.
+struct StylesHandler {
+  std::vector<NumberStyle> styles;                             // by cell style index
+  std::vector<std::pair<unsigned long, std::string>> formats;  // numFmtId -> formatCode, the custom ones
+  std::string failure;
+  bool in_cell_formats = false;
+  bool failed() const { return false; }
+
+  static NumberStyle style_of_code(std::string_view code) {
+    bool date = false, time = false, quoted = false;
+    int bracket = 0;
+    for (char c : code) {
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '[') ++bracket;
+      if (c == ']' && bracket > 0) --bracket;
+      if (bracket > 0) continue;
+      const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == 'y' || lower == 'd') date = true;
+      if (lower == 'h' || lower == 's') time = true;
+    }
+    if (date && time) return NumberStyle::kDateTime;
+    if (date) return NumberStyle::kDate;
+    if (time) return NumberStyle::kTime;
+    return NumberStyle::kGeneral;
+  }
+
+  NumberStyle style_of_id(unsigned long id) const {
+    for (const auto& [custom, code] : formats) {
+      if (custom == id) return style_of_code(code);
+    }
+    // Excel's built-in formats: 14-17 and 27-36, 50-58 (East Asian) are dates, 18-21 and 45-47 times, 22
+    // both.
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return NumberStyle::kDate;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) return NumberStyle::kTime;
+    if (id == 22) return NumberStyle::kDateTime;
+    return NumberStyle::kGeneral;
+  }
+
+  void start(std::string_view element, const XML_Char** attributes) {
+    if (element == "numFmt") {
+      formats.emplace_back(std::strtoul(std::string(attribute(attributes, "numFmtId")).c_str(), nullptr, 10),
+                           std::string(attribute(attributes, "formatCode")));
+    } else if (element == "cellXfs") {
+      in_cell_formats = true;
+    } else if (element == "xf" && in_cell_formats && styles.size() < (1u << 16)) {
+      styles.push_back(
+          style_of_id(std::strtoul(std::string(attribute(attributes, "numFmtId")).c_str(), nullptr, 10)));
+    }
+  }
+  void end(std::string_view element) {
+    if (element == "cellXfs") in_cell_formats = false;
+  }
+  void text(std::string_view) {}
+};
 
 // xl/workbook.xml: the first sheet's name and relationship id.
 struct WorkbookHandler {
@@ -134,6 +271,8 @@ struct RelationsHandler {
 // part of the value.
 struct SharedStringsHandler {
   std::vector<std::string> strings;
+  std::vector<bool> cut;  // by index: longer than longest_cell
+  std::size_t longest = 0;
   std::size_t limit = 0;
   std::size_t bytes = 0;
   std::string failure;
@@ -141,7 +280,10 @@ struct SharedStringsHandler {
   bool in_text = false;
   bool failed() const { return !failure.empty(); }
   void start(std::string_view element, const XML_Char**) {
-    if (element == "si") strings.emplace_back();
+    if (element == "si") {
+      strings.emplace_back();
+      cut.push_back(false);
+    }
     if (element == "rPh") ++phonetic;
     if (element == "t") in_text = phonetic == 0 && !strings.empty();
   }
@@ -153,12 +295,15 @@ struct SharedStringsHandler {
     if (!in_text) return;
     bytes += text.size();
     if (bytes > limit) failure = "the workbook's strings are larger than its limit";
-    strings.back() += text;
+    bool was_cut = cut.back();
+    append_bounded(strings.back(), text, longest, was_cut);
+    cut.back() = was_cut;
   }
 };
 
 struct SheetHandler {
-  const std::vector<std::string>* shared = nullptr;
+  const SharedStringsHandler* shared = nullptr;
+  const std::vector<NumberStyle>* styles = nullptr;
   WorksheetLimits limits;
   std::vector<WorksheetCell> cells;
   std::size_t columns = 0;
@@ -168,7 +313,10 @@ struct SheetHandler {
   std::size_t column = 0;  // 0-based column of the cell under way
   std::string type;        // its t attribute
   std::string value;       // <v> or the inline string's text
+  std::size_t style = 0;   // its s attribute
+  bool formula = false, value_cut = false;
   bool in_cell = false, collecting = false;
+  std::size_t error_cells = 0, formulas_without_value = 0, cut_cells = 0;
   int phonetic = 0;
 
   bool failed() const { return !failure.empty(); }
@@ -192,7 +340,9 @@ struct SheetHandler {
     } else if (element == "c") {
       in_cell = true;
       type = attribute(attributes, "t");
+      style = std::strtoul(std::string(attribute(attributes, "s")).c_str(), nullptr, 10);
       value.clear();
+      formula = value_cut = false;
       const std::string_view reference = attribute(attributes, "r");
       const std::size_t letters = reference.find_first_of("0123456789");
       if (const auto index = column_index(reference.substr(0, letters)); index && !reference.empty()) {
@@ -201,6 +351,8 @@ struct SheetHandler {
       if (column >= limits.most_columns) failure = "the worksheet has more columns than a worksheet holds";
     } else if (element == "rPh") {
       ++phonetic;
+    } else if (in_cell && element == "f") {
+      formula = true;
     } else if (in_cell && (element == "v" || element == "t")) {
       collecting = phonetic == 0;
     }
@@ -219,23 +371,40 @@ struct SheetHandler {
   }
 
   void text(std::string_view text) {
-    if (collecting) value += text;
+    if (collecting) append_bounded(value, text, limits.longest_cell, value_cut);
   }
 
   void store() {
     if (failed()) return;
-    const std::string* text = &value;  // numbers as written, inline strings, formulas' last values, errors
+    if (row == 0) return;
+    if (type == "e") {
+      // "#DIV/0!" is what the sheet shows, not what the cell holds.
+      ++error_cells;
+      return;
+    }
+    if (formula && value.empty()) {
+      ++formulas_without_value;
+      return;
+    }
+    const std::string* text = &value;  // inline strings, formulas' stored strings
+    bool cut = value_cut;
     if (type == "s") {
       const unsigned long index = std::strtoul(value.c_str(), nullptr, 10);
-      if (shared == nullptr || index >= shared->size()) {
+      if (shared == nullptr || index >= shared->strings.size()) {
         failure = "a cell names a string the workbook does not hold";
         return;
       }
-      text = &(*shared)[index];
+      text = &shared->strings[index];
+      cut = shared->cut[index];
     } else if (type == "b") {
       value = value == "1" ? "TRUE" : "FALSE";
+    } else if (type.empty() || type == "n") {
+      const NumberStyle shown =
+          styles != nullptr && style < styles->size() ? (*styles)[style] : NumberStyle::kGeneral;
+      value = shown_number(value, shown);
     }
-    if (text->empty() || row == 0) return;
+    if (text->empty()) return;
+    if (cut) ++cut_cells;
     // Counted before the copy: the copies are what a hostile workbook multiplies.
     if (text->size() > limits.most_text - text_bytes) {
       failure =
@@ -280,6 +449,51 @@ std::string resolve_target(std::string target) {
 
 }  // namespace
 
+std::string shown_number(std::string_view value, NumberStyle style) {
+  const std::string written(value);
+  char* end = nullptr;
+  const double number = std::strtod(written.c_str(), &end);
+  if (end == written.c_str() || *end != '\0' || !std::isfinite(number)) return written;
+  char shown[64];
+  if (style != NumberStyle::kGeneral && number >= 0 && number < 2958466) {  // up to 9999-12-31
+    // Serial days from 1899-12-30 (Excel's 1900 system; its fictional 1900-02-29 is day 60).
+    const double whole_days = std::floor(number);
+    long seconds = std::lround((number - whole_days) * 86400.0);
+    long days = static_cast<long>(whole_days) + seconds / 86400;
+    seconds %= 86400;
+    // Days since 1970-01-01 to a civil date (Howard Hinnant's algorithm).
+    const long z = days - 25569 + 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long day = doy - (153 * mp + 2) / 5 + 1;
+    const long month = mp < 10 ? mp + 3 : mp - 9;
+    const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char date[64], time[64];
+    std::snprintf(date, sizeof date, "%04ld-%02ld-%02ld", year, month, day);
+    std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (style == NumberStyle::kDate) return date;
+    if (style == NumberStyle::kTime) return time;
+    return std::string(date) + " " + time;
+  }
+  // General shows what a person would write: 100000 rather than 1E+5, 0.3 rather than 0.30000000000000004.
+  if (std::fabs(number) < 1e15 && (number == 0 || std::fabs(number) >= 1e-9)) {
+    std::snprintf(shown, sizeof shown, "%.15g", number);
+    if (std::strchr(shown, 'e') == nullptr) return shown;
+    std::snprintf(shown, sizeof shown, "%.10f", number);
+    std::string fixed(shown);
+    if (fixed.find('.') != std::string::npos) {
+      fixed.erase(fixed.find_last_not_of('0') + 1);
+      if (fixed.back() == '.') fixed.pop_back();
+    }
+    return fixed;
+  }
+  std::snprintf(shown, sizeof shown, "%.15G", number);
+  return shown;
+}
+
 std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column) {
   std::vector<const WorksheetCell*> picked;
   for (const WorksheetCell& cell : sheet.cells) {
@@ -305,7 +519,8 @@ std::optional<std::size_t> column_index(std::string_view letters) {
 }
 
 std::optional<Worksheet> read_first_worksheet(const std::string& path, std::string& error,
-                                              const WorksheetLimits& limits) {
+                                              const WorksheetLimits& limits,
+                                              const WorksheetProgress& progress) {
   error.clear();
   const Zip zip(open_zip_for_reading(path));
   if (!zip) {
@@ -333,25 +548,39 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
     }
   }
 
+  StylesHandler styles;
+  if (parse_part(zip.get(), "xl/styles.xml", limits.largest_part, styles, error, progress) ==
+      Streamed::kFailed) {
+    return std::nullopt;
+  }
+
   SharedStringsHandler shared;
   shared.limit = limits.largest_part;
-  if (const auto strings = read_part(zip.get(), "xl/sharedStrings.xml", limits.largest_part, error)) {
-    if (!parse(*strings, shared, "xl/sharedStrings.xml", error)) return std::nullopt;
-  } else if (!error.empty()) {
+  shared.longest = limits.longest_cell;
+  if (parse_part(zip.get(), "xl/sharedStrings.xml", limits.largest_part, shared, error, progress) ==
+      Streamed::kFailed) {
     return std::nullopt;
   }
 
   const std::string sheet_part = resolve_target(target);
-  const std::optional<std::string> sheet_xml = read_part(zip.get(), sheet_part, limits.largest_part, error);
-  if (!sheet_xml) {
-    if (error.empty()) error = "the workbook has no worksheet " + sheet_part;
-    return std::nullopt;
-  }
   SheetHandler sheet;
-  sheet.shared = &shared.strings;
+  sheet.shared = &shared;
+  sheet.styles = &styles.styles;
   sheet.limits = limits;
-  if (!parse(*sheet_xml, sheet, sheet_part, error)) return std::nullopt;
-  return Worksheet{workbook.name, std::move(sheet.cells), sheet.columns};
+  switch (parse_part(zip.get(), sheet_part, limits.largest_part, sheet, error, progress)) {
+    case Streamed::kMissing:
+      error = "the workbook has no worksheet " + sheet_part;
+      return std::nullopt;
+    case Streamed::kFailed:
+      return std::nullopt;
+    case Streamed::kDone:
+      break;
+  }
+  Worksheet read{workbook.name, std::move(sheet.cells), sheet.columns};
+  read.error_cells = sheet.error_cells;
+  read.formulas_without_value = sheet.formulas_without_value;
+  read.cut_cells = sheet.cut_cells;
+  return read;
 }
 
 }  // namespace lexomir

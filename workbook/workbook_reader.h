@@ -1,9 +1,12 @@
 #pragma once
 // The cells of a spreadsheet file (.xlsx) as text, for taking a column of titles out of what a user keeps in
-// Excel or WPS. Only what importing needs: the first worksheet's values, shared and inline strings, numbers
-// as written. A workbook is a zip of XML parts, and a hostile one can claim any size: every part read is
-// bounded, and so are the rows, the columns, the cells of a column and the text the cells expand to.
+// Excel or WPS. Only what importing needs: the first worksheet's values as the sheet shows them (shared and
+// inline strings, numbers without an exponent Excel would not show, dates in a date style as 2024-01-01,
+// formulas' stored values); error cells and formulas never calculated are counted, not taken. A workbook is a
+// zip of XML parts, and a hostile one can claim any size: every part read is bounded, and so are the rows,
+// the columns, the cells of a column and the text the cells expand to.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +21,15 @@ struct WorksheetLimits {
   // Bytes of all the cells' texts together: one shared string may stand in a million cells, so a small
   // workbook can name far more text than it holds.
   std::size_t most_text = 64u << 20;
+  // Bytes kept of one cell; the rest is dropped as it is read, so a cell of megabytes never stands whole.
+  std::size_t longest_cell = 64u << 20;
 };
+
+// How far the reading has come, in uncompressed bytes of the part under way; false stops the reading.
+using WorksheetProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// The error a stopped reading leaves.
+inline constexpr char kWorksheetReadingStopped[] = "the reading was stopped";
 
 struct WorksheetCell {
   std::size_t row = 0;     // 0-based
@@ -31,7 +42,10 @@ struct Worksheet {
   // The cells that hold something, in the order the file gives them (row by row). Kept sparse: a hostile
   // sheet can name cell XFD1048576 without costing the whole grid.
   std::vector<WorksheetCell> cells;
-  std::size_t columns = 0;  // one past the rightmost column that holds something
+  std::size_t columns = 0;                 // one past the rightmost column that holds something
+  std::size_t error_cells = 0;             // #DIV/0!, #N/A...: not taken
+  std::size_t formulas_without_value = 0;  // never calculated (written by a program, not Excel): not taken
+  std::size_t cut_cells = 0;               // longer than longest_cell: kept cut
 };
 
 // The texts of one column from top to bottom, empty cells left out.
@@ -40,7 +54,13 @@ std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column
 // The first worksheet of the workbook at path, in the workbook's own order; nothing, with error saying what
 // was wrong, when the file is no workbook or breaks a limit.
 std::optional<Worksheet> read_first_worksheet(const std::string& path, std::string& error,
-                                              const WorksheetLimits& limits = {});
+                                              const WorksheetLimits& limits = {},
+                                              const WorksheetProgress& progress = {});
+
+// A number cell's value as a spreadsheet shows it in the General format or, when date is set, as a date
+// ("2024-01-01", with " 12:30:00" when it has a time of day; time only when the format has no date).
+enum class NumberStyle { kGeneral, kDate, kDateTime, kTime };
+std::string shown_number(std::string_view value, NumberStyle style);
 
 // "A" -> 0, "AB" -> 27; nothing for what is no column name.
 std::optional<std::size_t> column_index(std::string_view letters);

@@ -158,13 +158,14 @@ class BatchWindowTest : public QObject {
     QVERIFY(write_workbook(path, {sheet}).ok);
     auto window = make_window();
     QVERIFY(window->import_file(QString::fromStdString(path)));
-    QCOMPARE(titles_of(*window), QStringList({"编号", "1", "2"}));
-    QVERIFY(window->import_file(QString::fromStdString(path), 1));
-    QCOMPARE(titles_of(*window), QStringList({"标题", "北京大学", "=图书馆"}));
+    // The header row names the titles' column and is not a title itself.
+    QCOMPARE(titles_of(*window), QStringList({"北京大学", "=图书馆"}));
+    QVERIFY(window->import_file(QString::fromStdString(path), 0));
+    QCOMPARE(titles_of(*window), QStringList({"1", "2"}));
 
     write_file(folder_->file("broken.xlsx"), "PK not really");
     QVERIFY(!window->import_file(QString::fromStdString(folder_->file("broken.xlsx"))));
-    QCOMPARE(titles_of(*window).size(), 3);  // a failed import leaves the list as it was
+    QCOMPARE(titles_of(*window).size(), 2);  // a failed import leaves the list as it was
   }
 
   void pasted_lines_are_titles() {
