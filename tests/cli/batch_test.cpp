@@ -180,7 +180,7 @@ TEST_F(BatchTest, PageThatBreaksOffIsAskedAgain) {
   const std::vector<std::string> args = {"-m", "highlight", "--json", "-o", file("a.jsonl"), "q"};
   const Outcome first = run(args);
   EXPECT_EQ(first.status, kExitFailed);
-  auto answer = nlohmann::json::parse(slurp(file("a.jsonl")));
+  auto answer = nlohmann::json::parse(content_of(file("a.jsonl")));
   EXPECT_EQ(answer["status"], "cut_off");
   EXPECT_EQ(answer["words"], nlohmann::json::array({"w"}));
   EXPECT_THAT(answer["reason"].get<std::string>(),
@@ -190,7 +190,7 @@ TEST_F(BatchTest, PageThatBreaksOffIsAskedAgain) {
   resume.push_back("--resume");
   const Outcome second = run(resume);
   EXPECT_EQ(second.status, kExitOk) << second.err;
-  answer = nlohmann::json::parse(slurp(file("a.jsonl")));
+  answer = nlohmann::json::parse(content_of(file("a.jsonl")));
   EXPECT_EQ(answer["status"], "ok");
   EXPECT_EQ(server.request_count(), 4u);
 }
