@@ -185,9 +185,14 @@ TEST(SubstringIndex, CostsAtMostEightBytesAByteOfText) {
                          }}};
   for (const Case& c : cases) {
     SubstringIndex index;
+    bool smaller_checked = false;  // at a quarter of the size, where the automaton's fixed share weighs more
     for (unsigned n = 1; index.size() < 2'000'000; ++n) {
       const Text word = c.word(n);
       if (!index.contains(word)) index.append(word + "\xA3\xBB");
+      if (!smaller_checked && index.size() >= 500'000) {
+        smaller_checked = true;
+        EXPECT_LE(index.memory_bytes(), 8 * index.size()) << c.name << ", 500 KB";
+      }
     }
     EXPECT_LE(index.memory_bytes(), 8 * index.size()) << c.name;
     EXPECT_TRUE(index.contains(c.word(1))) << c.name;
