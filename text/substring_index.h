@@ -31,7 +31,7 @@ class SubstringIndex {
   // size merge. The defaults suit texts of any size; tests pick tiny ones to reach every path.
   struct Shape {
     std::size_t tail_bytes = 16 * 1024;
-    std::size_t blocks_per_level = 16;
+    std::size_t blocks_per_level = 32;
   };
 
   explicit SubstringIndex(std::string_view text = {}) : SubstringIndex(text, Shape{}) {}
