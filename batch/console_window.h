@@ -23,12 +23,12 @@ class ConsoleWindow final : public WindowOperations {
   void set_button_enabled(bool enabled) override { button_enabled_ = enabled; }
   void set_button_caption(const Text& caption) override { caption_ = caption; }
   void set_result_text(const Text& text) override;
-  Text read_result_text() override { return result_; }
+  Text read_result_text() override { return index_.text(); }
   bool result_contains(const Text& word) override { return index_.contains(word); }
   void append_result_text(const Text& text) override;
   void put_clipboard_text(const Text& text) override { clipboard_ = text; }
 
-  const Text& result() const { return result_; }
+  const Text& result() const { return index_.text(); }
   // Hands the result text over and leaves the result empty, as a run's start would: a batch keeps each
   // answer's text, and copying a result of many megabytes cost as much as building it.
   Text take_result();
@@ -43,9 +43,8 @@ class ConsoleWindow final : public WindowOperations {
   Text question_;
   Text proxy_;
   std::function<Text()> proxy_source_;
-  Text result_;
-  // With thousands of fragments, searching the whole text for each one dominated a run; the index answers
-  // in the time of the word, whatever the text holds.
+  // The result text lives in its index: with thousands of fragments, searching the whole text for each one
+  // dominated a run, and a second copy of a result of many megabytes is memory a hostile page chose.
   SubstringIndex index_;
   Text clipboard_;
   Text caption_;

@@ -3,9 +3,12 @@
 #   highlight: a 1 MB search page with 10,000 fragments, against curl | grep | awk; the 1 MB and a 10 MB
 #              page of the same make also give lexomir-cli's peak memory against the page's size;
 #   keywords:  200 question pages through tinyproxy, against one curl process fetching them through it.
-# Each figure is the median of several runs taken in turn with the baseline's, the range beside it. Last line:
-#   segment: highlight ratio <r1>, keywords ratio <r2>
-# Targets: r1 at most 1.2, r2 at most 1.1, peak memory under four times the page.
+# Each figure is the median of several runs taken in turn with the baseline's, the range beside it; the keyword
+# run also gives the spread of its runs, each against the curl run beside it. Last line:
+#   segment: highlight ratio <r1>, keywords ratio <r2> (median <m>, worst <w> of <n> runs side by side), load <l>
+# Targets: r1 at most 1.0, r2's median at most 1.0 and its worst at most 1.1, peak memory under four times
+# the page. The load is the machine's over the last minute at the end: above the number of processors the
+# times are the machine's more than the program's.
 set -euo pipefail
 build=${1:-build/dev}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,13 +72,17 @@ same_request=(-A "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET C
   -e "http://127.0.0.1:$keywords_port/question/100.html" -H "Accept-Language: zh-cn")
 same_request_keywords() { curl -s -x "127.0.0.1:$proxy_port" "${same_request[@]}" "${question_urls[@]}"; }
 echo "keywords: lexomir-cli result $(ours_keywords | wc -c) bytes, curl fetched $(plain_keywords | wc -c) bytes"
-time_in_turn 5 ours_keywords plain_keywords "$work/ours" "$work/plain"
+keyword_runs=9
+time_in_turn "$keyword_runs" ours_keywords plain_keywords "$work/ours" "$work/plain"
 r2=$(ratio "$(median_of "$work/ours")" "$(median_of "$work/plain")")
+turn_ratios "$work/ours" "$work/plain" >"$work/keyword-ratios"
+spread=$(ratio_spread "$work/keyword-ratios")
 echo "keywords: lexomir-cli $(summary_of "$work/ours"), one curl for 200 pages $(summary_of "$work/plain")"
+echo "keywords: each run against the curl run beside it: $(sort -n "$work/keyword-ratios" | tr '\n' ' ')"
 time_in_turn 5 ours_keywords same_request_keywords "$work/ours-same" "$work/same"
 echo "keywords: lexomir-cli $(summary_of "$work/ours-same"), one curl sending the same header lines" \
   "$(summary_of "$work/same"), ratio $(ratio "$(median_of "$work/ours-same")" "$(median_of "$work/same")")"
 rss=$(peak_rss_kb "$cli" -q -m keywords --host "127.0.0.1:$keywords_port" -x "127.0.0.1:$proxy_port" q)
 echo "keywords: lexomir-cli peak RSS $(awk -v kb="$rss" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 
-echo "segment: highlight ratio $r1, keywords ratio $r2"
+echo "segment: highlight ratio $r1, keywords ratio $r2 ($spread of $keyword_runs runs side by side), load $(load_now)"

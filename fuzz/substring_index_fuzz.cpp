@@ -1,5 +1,6 @@
 // The substring index against search on the whole text: the input is a series of pieces, each either
-// appended or asked about, now and then a reset to the text so far.
+// appended or asked about, now and then a reset to the text so far. The first byte picks how small the
+// index cuts its blocks, so that short inputs reach the blocks, their merging and the matches across them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lexomir::fuzzing::Input in{data, size};
-  lexomir::SubstringIndex index;
+  const std::size_t cut = in.n > 0 ? in.byte() % 8 : 0;
+  lexomir::SubstringIndex index(
+      {}, cut == 0 ? lexomir::SubstringIndex::Shape{} : lexomir::SubstringIndex::Shape{cut, 2 + cut % 3});
   lexomir::Text text;
   while (in.n > 0) {
     const std::uint8_t what = in.byte();
@@ -28,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         index.reset(text);
         break;
     }
-    if (index.size() != text.size()) std::abort();
+    if (index.text() != text) std::abort();
   }
   return 0;
 }

@@ -28,13 +28,19 @@ RunReport run_highlight_method(WindowOperations& window, const SearchService& se
   report.page_fetched = !page.empty();
   if (!search_page_usable(report, page, service, question.size())) return report;
 
-  TextArray words;
-  if (!page.empty()) report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
   // Each fragment is a word exactly as the page writes it, character references and all.
-  for (const Text& word : words) {
+  const auto take = [&](const Text& word) {
     if (append_if_new(window, word)) ++report.words_appended;
+  };
+  if (hooks.keep_fragments) {
+    TextArray words;
+    report.fragments = batch_extract(page, kHighlightLeft, kHighlightRight, words);
+    for (const Text& word : words) take(word);
+    report.fragment_list = std::move(words);
+  } else {
+    // Taken as they are found: a hostile page of many thousand fragments would otherwise be held twice.
+    report.fragments = batch_extract_each(page, kHighlightLeft, kHighlightRight, take);
   }
-  if (hooks.keep_fragments) report.fragment_list = std::move(words);
   if (report.words_appended > 0) {
     report.verdict = Verdict::kOk;
   } else {

@@ -1,6 +1,7 @@
 #include "text/batch_extract.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "platform/codepage/codepage.h"
@@ -57,6 +58,35 @@ void reserve_for_the_rest(TextArray& output, std::size_t page_size, std::size_t 
 
 }  // namespace
 
+// Hands each item between ASCII delimiters to `found`, decoded as the pattern over the decoded page would
+// give it. `first_block_read` hears once how far the scan got after its first block of the page.
+void scan_bytes(std::string_view page, const Text& left, const Text& right, platform::CodePageConverter& ansi,
+                platform::WideChars& wide, const std::function<void(const Text&)>& found,
+                const std::function<void(std::size_t read)>& first_block_read) {
+  Text item;
+  bool told = false;
+  for_each_item_between(page, left, right, [&](std::size_t begin, std::size_t end) {
+    if (!told && begin >= kBlockBytes) {
+      told = true;
+      first_block_read(begin);
+    }
+    const std::string_view bytes = page.substr(begin, end - begin);
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      item.assign(bytes);  // ASCII comes back from the round trip through UTF-16 as it was
+    } else {
+      // Decoded with the byte after it, as the whole page would be: a first byte at the end of the item
+      // meets the right delimiter's first byte, which is never a second byte and decodes alone.
+      wide.clear();
+      ansi.to_wide(page.substr(begin, end - begin + 1), wide);
+      wide.pop_back();
+      item.clear();
+      ansi.from_wide(platform::view_of(wide), item);
+    }
+    found(item);
+  });
+}
+
 // Works as the regex matcher's execute and group text do, but streams the page through one converter and one
 // compiled pattern: the matcher would keep the whole page twice more (its copy and its UTF-16 form) and open
 // a converter for every group, which a page of many thousand highlights pays for in time and memory.
@@ -73,46 +103,28 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
   const bool right_back =
       options.max_length != 0 ? !options.put_left_back && options.put_right_back : options.put_right_back;
   Text item;
-  const auto keep_item = [&] {
-    if (options.max_length != 0 && static_cast<long long>(item.size()) > options.max_length) return;
+  const auto keep = [&](const Text& found) {
+    if (options.max_length != 0 && static_cast<long long>(found.size()) > options.max_length) return;
     if (!left_back && !right_back && options.prefix.empty() && options.suffix.empty()) {
-      output.push_back(item);
+      output.push_back(found);
       return;
     }
     Text entry;
-    entry.reserve((left_back ? left.size() : 0) + options.prefix.size() + item.size() +
+    entry.reserve((left_back ? left.size() : 0) + options.prefix.size() + found.size() +
                   options.suffix.size() + (right_back ? right.size() : 0));
     if (left_back) entry += left;
     entry += options.prefix;
-    entry += item;
+    entry += found;
     entry += options.suffix;
     if (right_back) entry += right;
     output.push_back(std::move(entry));
   };
+  const auto keep_item = [&] { keep(item); };
 
   const std::string_view page = up_to_nul(subject);
   if (scans_as_bytes(left, right)) {
-    bool guessed = false;
-    for_each_item_between(page, left, right, [&](std::size_t begin, std::size_t end) {
-      if (!guessed && begin >= kBlockBytes) {
-        guessed = true;
-        reserve_for_the_rest(output, page.size(), begin);
-      }
-      const std::string_view bytes = page.substr(begin, end - begin);
-      if (std::all_of(bytes.begin(), bytes.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        item.assign(bytes);  // ASCII comes back from the round trip through UTF-16 as it was
-      } else {
-        // Decoded with the byte after it, as the whole page would be: a first byte at the end of the item
-        // meets the right delimiter's first byte, which is never a second byte and decodes alone.
-        wide.clear();
-        ansi.to_wide(page.substr(begin, end - begin + 1), wide);
-        wide.pop_back();
-        item.clear();
-        ansi.from_wide(platform::view_of(wide), item);
-      }
-      keep_item();
-    });
+    scan_bytes(page, left, right, ansi, wide, keep,
+               [&](std::size_t read) { reserve_for_the_rest(output, page.size(), read); });
     return static_cast<int>(output.size());
   }
 
@@ -146,6 +158,28 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
     first_block = false;
   } while (start < page.size());
   return static_cast<int>(output.size());
+}
+
+int batch_extract_each(const Text& subject, const Text& left, const Text& right,
+                       const std::function<void(const Text&)>& each) {
+  if (!scans_as_bytes(left, right)) {
+    TextArray items;
+    const int count = batch_extract(subject, left, right, items);
+    for (const Text& item : items) each(item);
+    return count;
+  }
+  ThreadInitialisation thread_initialisation;
+  platform::CodePageConverter ansi(platform::kAnsi);
+  platform::WideChars wide;
+  int count = 0;
+  scan_bytes(
+      up_to_nul(subject), left, right, ansi, wide,
+      [&](const Text& item) {
+        ++count;
+        each(item);
+      },
+      [](std::size_t) {});
+  return count;
 }
 
 }  // namespace lexomir

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "text/text.h"
 
 namespace lexomir {
@@ -15,5 +17,12 @@ struct ExtractOptions {
 // never across a line break), in subject order. Returns the number of items.
 int batch_extract(const Text& subject, const Text& left, const Text& right, TextArray& output,
                   const ExtractOptions& options = {});
+
+// The items batch_extract gives with no options, each handed to `each` as the scan finds it rather than kept
+// in a list: a page of many thousand fragments is then not held a second time as a list of copies. Where the
+// delimiters need the pattern, whose failure midway empties the list, the items are handed over only once
+// the whole list is there, so that both ways see the same items. Returns the number of items.
+int batch_extract_each(const Text& subject, const Text& left, const Text& right,
+                       const std::function<void(const Text&)>& each);
 
 }  // namespace lexomir

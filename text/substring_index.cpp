@@ -1,257 +1,275 @@
 #include "text/substring_index.h"
 
-#include <bit>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
+#include "text/suffix_sort.h"
 
 namespace lexomir {
 
 namespace {
 
-constexpr std::uint16_t kSymbols = 512;
-constexpr std::uint16_t kSymbolBits = 0x01FF;
-constexpr std::uint16_t kSolid = 0x8000;
-constexpr unsigned kRooms = 10;  // blocks of up to 1 << 9 = 512 edges, one per symbol
+constexpr std::size_t kKeyLengths[] = {4, 8};
+// Filter bits for each byte of text when it is sized; it is sized again when the text has doubled, so it
+// holds 4 to 8 bits a byte.
+constexpr std::size_t kFilterBitsPerByte = 8;
 
 bool is_lead(unsigned char byte) { return byte >= 0x80; }
 
-std::uint16_t symbol_of(unsigned char byte, bool second) {
-  return second ? static_cast<std::uint16_t>(256 + byte) : byte;
+void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
+  bits[at >> 6] |= std::uint64_t{1} << (at & 63);
+}
+bool bit(const std::vector<std::uint64_t>& bits, std::size_t at) { return (bits[at >> 6] >> (at & 63)) & 1; }
+
+std::size_t pair_of(unsigned char first, unsigned char second) { return std::size_t{first} << 8 | second; }
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-// A large index spends much of its time on page faults and address-translation misses unless its
-// buckets sit in huge pages, where the system offers them.
-void* allocate_bucket(std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (bytes >= kHuge && bytes % kHuge == 0) {
-    void* p = std::aligned_alloc(kHuge, bytes);
-    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
+// A hash of the first `length` bytes (4 or 8), different for each length.
+std::uint64_t key_hash(const char* p, std::size_t length) {
+  std::uint64_t h;
+  if (length == 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    h = v * 0x9E3779B97F4A7C15u;
+  } else {
+    h = (load64(p) ^ 0x243F6A8885A308D3u) * 0xC2B2AE3D27D4EB4Fu;
   }
-#endif
-  return std::malloc(bytes);
+  h ^= h >> 31;
+  h *= 0xD6E8FEB86659FD93u;
+  return h ^ (h >> 32);
 }
 
-// Where the symbol sits among a state's marked symbols, or -1. A state of a character's first byte may have
-// an edge for nearly every second byte, so a long list is compared eight symbols at a time; a list that
-// long lies in a block of at least eight, which the last comparison may read up to its end.
-int find_symbol(const std::uint16_t* symbols, unsigned count, std::uint16_t symbol) {
-#if defined(__SSE2__)
-  if (count >= 8) {
-    const __m128i bits = _mm_set1_epi16(static_cast<short>(kSymbolBits));
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(symbol));
-    const auto matches = [&](unsigned from) {
-      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + from));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, bits), wanted)));
-    };
-    unsigned from = 0;
-    for (; from + 8 <= count; from += 8) {
-      if (const unsigned found = matches(from); found != 0)
-        return static_cast<int>(from + std::countr_zero(found) / 2);
-    }
-    if (from < count) {
-      // The last few again, from eight before the end: only the ones not yet compared count.
-      const unsigned seen = from - (count - 8);
-      if (const unsigned found = matches(count - 8) >> (2 * seen); found != 0) {
-        return static_cast<int>(from + std::countr_zero(found) / 2);
-      }
-    }
-    return -1;
-  }
-#endif
-  for (unsigned i = 0; i < count; ++i) {
-    if ((symbols[i] & kSymbolBits) == symbol) return static_cast<int>(i);
-  }
-  return -1;
+// The word of the filter a hash lands in, and the two bits it sets there.
+std::size_t filter_word(std::uint64_t h, std::size_t words) {
+  return static_cast<std::size_t>(((h >> 32) * static_cast<std::uint64_t>(words)) >> 32);
+}
+std::uint64_t filter_bits(std::uint64_t h) {
+  return (std::uint64_t{1} << (h & 63)) | (std::uint64_t{1} << ((h >> 6) & 63));
 }
 
 }  // namespace
 
-template <typename T>
-std::size_t SubstringIndex::Buckets<T>::grab(std::size_t n) {
-  if (n == 1 && size_ < capacity_) return size_++;
-  std::size_t at = size_;
-  const Place first = place(at);
-  const Place last = place(at + n - 1);
-  if (first.bucket != last.bucket) at += (std::size_t{1} << (kFirstShift + first.bucket)) - first.offset;
-  while (place(at + n - 1).bucket >= buckets_.size()) {
-    const std::size_t bytes = (std::size_t{1} << (kFirstShift + buckets_.size())) * sizeof(T);
-    T* bucket = static_cast<T*>(allocate_bucket(bytes));
-    if (bucket == nullptr) throw std::bad_alloc();
-    buckets_.emplace_back(bucket);
-    capacity_ = ((std::size_t{1} << buckets_.size()) - 1) << kFirstShift;
-  }
-  size_ = at + n;
-  return at;
+SubstringIndex::SubstringIndex(std::string_view text, Shape shape) : shape_(shape) {
+  shape_.tail_bytes = std::max<std::size_t>(shape_.tail_bytes, 1);
+  shape_.blocks_per_level = std::max<std::size_t>(shape_.blocks_per_level, 2);
+  reset(text);
 }
 
-SubstringIndex::SubstringIndex(std::string_view text) { reset(text); }
-
 void SubstringIndex::reset(std::string_view text) {
-  root_edges_.assign(kSymbols, kNone);
-  root_symbols_.resize(kSymbols);
-  for (std::uint16_t symbol = 0; symbol < kSymbols; ++symbol) root_symbols_[symbol] = symbol;
-  states_.clear();
-  edge_symbols_.clear();
-  edge_targets_.clear();
-  spare_blocks_.assign(kRooms, {});
-  last_ = new_state(kNone);
-  size_ = 0;
+  std::string().swap(text_);
+  std::vector<std::uint64_t>().swap(starts_);
   in_pair_ = false;
+  frozen_ = 0;
+  tail_.reset();
+  blocks_.clear();
+  single_bytes_.assign(256 / 64, 0);
+  byte_pairs_.assign(65536 / 64, 0);
+  std::vector<std::uint64_t>().swap(filter_);
+  filter_sized_for_ = 0;
   append(text);
 }
 
+std::string SubstringIndex::take_text() {
+  std::string taken = std::move(text_);
+  reset();
+  return taken;
+}
+
 void SubstringIndex::append(std::string_view piece) {
-  for (const char c : piece) {
-    const auto byte = static_cast<unsigned char>(c);
-    extend(symbol_of(byte, in_pair_));
+  if (piece.size() > std::numeric_limits<std::uint32_t>::max() - 1 - text_.size()) {
+    throw std::length_error("text too long for the substring index");
+  }
+  while (!piece.empty()) {
+    const std::size_t held = text_.size() - frozen_;
+    const std::size_t room = held < shape_.tail_bytes ? shape_.tail_bytes - held : 1;
+    const std::size_t take = std::min(room, piece.size());
+    append_to_tail(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (text_.size() - frozen_ >= shape_.tail_bytes) freeze();
+  }
+}
+
+void SubstringIndex::append_to_tail(std::string_view piece) {
+  const std::size_t from = text_.size();
+  text_ += piece;
+  starts_.resize((text_.size() + 63) / 64, 0);
+  for (std::size_t at = from; at < text_.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (at > 0 && starts_character(at - 1)) {
+      set_bit(byte_pairs_, pair_of(static_cast<unsigned char>(text_[at - 1]), byte));
+    }
+    if (!in_pair_) {
+      set_bit(starts_, at);
+      set_bit(single_bytes_, byte);
+    }
     in_pair_ = !in_pair_ && is_lead(byte);
   }
-  size_ += piece.size();
+  tail_.append(piece);
+}
+
+void SubstringIndex::freeze() {
+  // Up to the last character start, so that the automaton begins on one.
+  const std::size_t until = in_pair_ ? text_.size() - 1 : text_.size();
+  if (until <= frozen_) return;
+  blocks_.push_back(sorted_block(frozen_, until, 0));
+  const std::size_t from = frozen_;
+  frozen_ = until;
+  if (frozen_ >= 2 * filter_sized_for_) {
+    regrow_filter();
+  } else {
+    add_keys(from, frozen_);
+  }
+  tail_.reset(std::string_view(text_).substr(frozen_));
+
+  // A full level of blocks becomes one block of the next.
+  const std::size_t n = shape_.blocks_per_level;
+  while (blocks_.size() >= n) {
+    const std::size_t first = blocks_.size() - n;
+    const unsigned level = blocks_.back().level;
+    if (blocks_[first].level != level) break;
+    const std::size_t begin = blocks_[first].begin;
+    const std::size_t end = blocks_.back().end;
+    blocks_.resize(first);  // their memory goes before the merged block takes its own
+    blocks_.push_back(sorted_block(begin, end, level + 1));
+  }
+}
+
+SubstringIndex::Block SubstringIndex::sorted_block(std::size_t begin, std::size_t end, unsigned level) const {
+  const std::size_t n = end - begin;
+  auto* sorted = static_cast<std::uint32_t*>(std::malloc((n + 1) * sizeof(std::uint32_t)));
+  if (sorted == nullptr) throw std::bad_alloc();
+  Block block;
+  block.starts.reset(sorted);
+  block.begin = begin;
+  block.end = end;
+  block.level = level;
+  sort_suffixes(std::string_view(text_).substr(begin, n), sorted);
+  // Only a character start can begin a match.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = begin + sorted[i];
+    if (starts_character(at)) sorted[count++] = static_cast<std::uint32_t>(at);
+  }
+  block.count = count;
+  if (count < n + 1) {
+    if (void* smaller = std::realloc(sorted, std::max<std::size_t>(count, 1) * sizeof(std::uint32_t))) {
+      (void)block.starts.release();
+      block.starts.reset(static_cast<std::uint32_t*>(smaller));
+    }
+  }
+  return block;
+}
+
+void SubstringIndex::add_keys(std::size_t from, std::size_t to) {
+  // Every key whose last byte lies in [from, to). The filter is far larger than the caches, so each key is
+  // a miss; the words are asked for a few keys ahead, so that the misses overlap.
+  constexpr std::size_t kAhead = 16;
+  struct Pending {
+    std::size_t word;
+    std::uint64_t bits;
+  };
+  Pending pending[kAhead];
+  std::size_t queued = 0;
+  const std::size_t words = filter_.size();
+  for (const std::size_t length : kKeyLengths) {
+    const std::size_t first = from >= length ? from - length + 1 : 0;
+    for (std::size_t at = first; at + length <= to; ++at) {
+      if (!starts_character(at)) continue;
+      const std::uint64_t h = key_hash(text_.data() + at, length);
+      Pending& slot = pending[queued++ % kAhead];
+      if (queued > kAhead) filter_[slot.word] |= slot.bits;
+      slot = {filter_word(h, words), filter_bits(h)};
+      __builtin_prefetch(&filter_[slot.word], 1);
+    }
+  }
+  for (std::size_t i = queued > kAhead ? queued - kAhead : 0; i < queued; ++i) {
+    filter_[pending[i % kAhead].word] |= pending[i % kAhead].bits;
+  }
+}
+
+void SubstringIndex::regrow_filter() {
+  filter_sized_for_ = frozen_;
+  std::vector<std::uint64_t>(std::max<std::size_t>(frozen_ * kFilterBitsPerByte / 64, 64), 0).swap(filter_);
+  add_keys(0, frozen_);
+}
+
+bool SubstringIndex::filter_may_hold(std::string_view word) const {
+  std::size_t length = 0;
+  for (const std::size_t l : kKeyLengths) {
+    if (l <= word.size()) length = l;
+  }
+  if (length == 0) return true;
+  const std::uint64_t h = key_hash(word.data(), length);
+  const std::uint64_t bits = filter_bits(h);
+  return (filter_[filter_word(h, filter_.size())] & bits) == bits;
 }
 
 bool SubstringIndex::contains(std::string_view word) const {
-  if (word.empty()) return size_ != 0;
-  std::uint32_t state = 0;
-  bool in_pair = false;
-  for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    state = follow(state, symbol_of(byte, in_pair));
-    if (state == kNone) return false;
-    in_pair = !in_pair && is_lead(byte);
+  if (word.empty()) return !text_.empty();
+  if (word.size() > text_.size()) return false;
+  const auto first = static_cast<unsigned char>(word[0]);
+  if (word.size() == 1) return bit(single_bytes_, first);
+  const bool pair_held = bit(byte_pairs_, pair_of(first, static_cast<unsigned char>(word[1])));
+  if (word.size() == 2 || !pair_held) return pair_held;
+  if (tail_.contains(word)) return true;
+  if (frozen_ == 0) return false;
+  if (found_across(frozen_, word)) return true;
+  if (!filter_may_hold(word)) return false;
+  for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+    if (found_in(*block, word)) return true;
+    if (block->begin > 0 && found_across(block->begin, word)) return true;
   }
-  return true;
+  return false;
 }
 
-void SubstringIndex::extend(std::uint16_t symbol) {
-  const std::uint32_t current = new_state(0);
-  std::uint32_t p = last_;
-  last_ = current;
-  // Only the edge from the state of the whole text so far is solid.
-  std::uint16_t mark = kSolid;
-  Edge found;
-  for (; p != kNone; p = states_[p].link) {
-    found = find_edge(p, symbol);
-    if (found.target != nullptr) break;
-    add_edge(p, symbol | mark, current);
-    mark = 0;
+bool SubstringIndex::found_across(std::size_t at, std::string_view word) const {
+  const std::size_t first = at >= word.size() - 1 ? at - (word.size() - 1) : 0;
+  const std::size_t last = std::min(at, text_.size() - word.size() + 1);  // past the last start
+  for (std::size_t start = first; start < last; ++start) {
+    if (text_[start] == word[0] && starts_character(start) &&
+        std::memcmp(text_.data() + start, word.data(), word.size()) == 0) {
+      return true;
+    }
   }
-  if (p == kNone) return;  // linked to the root
-  const std::uint32_t q = *found.target;
-  if ((*found.symbol & kSolid) != 0) {
-    states_[current].link = q;
-    return;
-  }
-  // q also stands for longer strings than p's plus the symbol: a copy takes the shorter ones.
-  const std::uint32_t clone = new_state(states_[q].link);
-  copy_edges_unmarked(states_[q], states_[clone]);
-  *found.target = clone;
-  *found.symbol |= kSolid;
-  for (p = states_[p].link; p != kNone; p = states_[p].link) {
-    const Edge edge = find_edge(p, symbol);
-    if (*edge.target != q) break;
-    *edge.target = clone;  // unmarked before and after: p is shorter than the one above
-  }
-  states_[q].link = clone;
-  states_[current].link = clone;
+  return false;
 }
 
-std::uint32_t SubstringIndex::new_state(std::uint32_t link) {
-  const auto at = static_cast<std::uint32_t>(states_.grab(1));
-  states_[at] = State{link, kNone, 0, 0};
-  return at;
+bool SubstringIndex::found_in(const Block& block, std::string_view word) const {
+  // The first start whose bytes up to the block's end are not below the word, then whether it begins so.
+  const char* text = text_.data();
+  std::size_t low = 0;
+  std::size_t high = block.count;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const std::size_t at = block.starts[middle];
+    const std::size_t length = block.end - at;
+    const int order = std::memcmp(text + at, word.data(), std::min(length, word.size()));
+    if (order < 0 || (order == 0 && length < word.size())) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == block.count) return false;
+  const std::size_t at = block.starts[low];
+  return block.end - at >= word.size() && std::memcmp(text + at, word.data(), word.size()) == 0;
 }
 
-std::uint32_t SubstringIndex::follow(std::uint32_t state, std::uint16_t symbol) const {
-  if (state == 0) return root_edges_[symbol];
-  const State& s = states_[state];
-  if (s.count <= 1) return s.count == 1 && (s.symbol & kSymbolBits) == symbol ? s.edge : kNone;
-  const int i = find_symbol(edge_symbols_.at(s.edge), s.count, symbol);
-  return i < 0 ? kNone : edge_targets_[s.edge + static_cast<unsigned>(i)];
-}
-
-SubstringIndex::Edge SubstringIndex::find_edge(std::uint32_t state, std::uint16_t symbol) {
-  if (state == 0) {
-    if (root_edges_[symbol] == kNone) return {};
-    return {&root_symbols_[symbol], &root_edges_[symbol]};
-  }
-  State& s = states_[state];
-  if (s.count <= 1) {
-    if (s.count == 1 && (s.symbol & kSymbolBits) == symbol) return {&s.symbol, &s.edge};
-    return {};
-  }
-  std::uint16_t* symbols = edge_symbols_.at(s.edge);
-  const int i = find_symbol(symbols, s.count, symbol);
-  if (i < 0) return {};
-  return {symbols + i, edge_targets_.at(s.edge + static_cast<unsigned>(i))};
-}
-
-void SubstringIndex::add_edge(std::uint32_t state, std::uint16_t marked_symbol, std::uint32_t target) {
-  if (state == 0) {
-    root_symbols_[marked_symbol & kSymbolBits] = marked_symbol;
-    root_edges_[marked_symbol & kSymbolBits] = target;
-    return;
-  }
-  State& s = states_[state];
-  if (s.count == 0) {
-    s.symbol = marked_symbol;
-    s.edge = target;
-    s.count = 1;
-    return;
-  }
-  if (s.count == 1) {
-    const std::uint32_t block = take_block(1);
-    edge_symbols_[block] = s.symbol;
-    edge_targets_[block] = s.edge;
-    s.edge = block;
-  } else if ((s.count & (s.count - 1)) == 0) {  // a full block: its size is the count
-    const auto room = static_cast<unsigned>(std::countr_zero(s.count));
-    const std::uint32_t block = take_block(room + 1);
-    std::memcpy(edge_symbols_.at(block), edge_symbols_.at(s.edge), s.count * sizeof(std::uint16_t));
-    std::memcpy(edge_targets_.at(block), edge_targets_.at(s.edge), s.count * sizeof(std::uint32_t));
-    spare_blocks_[room].push_back(s.edge);
-    s.edge = block;
-  }
-  edge_symbols_[s.edge + s.count] = marked_symbol;
-  edge_targets_[s.edge + s.count] = target;
-  ++s.count;
-}
-
-void SubstringIndex::copy_edges_unmarked(const State& from, State& to) {
-  to.count = from.count;
-  if (from.count <= 1) {
-    to.symbol = static_cast<std::uint16_t>(from.symbol & kSymbolBits);
-    to.edge = from.edge;
-    return;
-  }
-  to.edge = take_block(static_cast<unsigned>(std::bit_width(static_cast<unsigned>(from.count - 1))));
-  std::uint16_t* symbols = edge_symbols_.at(to.edge);
-  std::memcpy(symbols, edge_symbols_.at(from.edge), from.count * sizeof(std::uint16_t));
-  for (std::uint16_t i = 0; i < from.count; ++i) symbols[i] &= kSymbolBits;
-  std::memcpy(edge_targets_.at(to.edge), edge_targets_.at(from.edge), from.count * sizeof(std::uint32_t));
-}
-
-std::uint32_t SubstringIndex::take_block(unsigned room) {
-  std::vector<std::uint32_t>& spare = spare_blocks_[room];
-  if (!spare.empty()) {
-    const std::uint32_t at = spare.back();
-    spare.pop_back();
-    return at;
-  }
-  const std::size_t n = std::size_t{1} << room;
-  const std::size_t at = edge_symbols_.grab(n);
-  edge_targets_.grab(n);  // the two stores grow alike, so a block sits at the same place in both
-  return static_cast<std::uint32_t>(at);
+std::size_t SubstringIndex::memory_bytes() const {
+  std::size_t bytes =
+      text_.size() + starts_.capacity() * sizeof(std::uint64_t) +
+      (single_bytes_.capacity() + byte_pairs_.capacity() + filter_.capacity()) * sizeof(std::uint64_t) +
+      blocks_.capacity() * sizeof(Block) + tail_.memory_bytes();
+  for (const Block& block : blocks_) bytes += std::max<std::size_t>(block.count, 1) * sizeof(std::uint32_t);
+  return bytes;
 }
 
 }  // namespace lexomir

@@ -1,122 +1,96 @@
 #pragma once
 // Answers "does this text hold that word" the way search does (exact bytes, a match beginning only where a
-// GBK character begins, the empty word held by any non-empty text) for a text that grows by appending, in
-// time linear in what is appended and in the word asked about, however the text is shaped.
+// GBK character begins, the empty word held by any non-empty text) for a text that grows by appending,
+// whatever the text's shape, in at most about 6 bytes a byte of text, the text itself included, beyond a
+// fixed half a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what it
+// leaves in the result, no more.
 //
-// It is a suffix automaton over the text's bytes, each byte read as one of two symbols: a byte that begins
-// a character (any byte below 0x80, or a first byte of 0x80 or more) is itself, a second byte is 256 plus
-// itself. A word read the same way begins with a symbol below 256, so it can only be found where a
-// character begins, and since a character is split by its bytes, a word that ends on a first byte is found
-// wherever a character begins with that byte. A first byte at the end of the text waits for its second
-// byte without anything being read again.
-#include <bit>
+// The text appended last (up to 16 KB) sits in a suffix automaton, which answers in the time of the
+// word but costs some 30 bytes a byte. Older text is cut into blocks, each with its character starts sorted
+// by the bytes that follow them up to the block's end, searched by halving. Blocks of a size merge into one
+// of the next size as they accumulate, so there are few blocks and every byte is sorted only a few times.
+// A match that begins in one block and runs on past its end is found by comparing the few places before
+// that end. Most words asked about a large text are new, and most of those are turned away before any
+// block is searched: words of one or two bytes by a table of every byte and pair of bytes that begins a
+// character, longer ones by a filter of the first 4 and 8 bytes at every character start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/suffix_automaton.h"
 
 namespace lexomir {
 
 class SubstringIndex {
  public:
-  explicit SubstringIndex(std::string_view text = {});
+  // How the text is cut up: the automaton's share before it becomes a block, and how many blocks of one
+  // size merge. The defaults suit texts of any size; tests pick tiny ones to reach every path.
+  struct Shape {
+    std::size_t tail_bytes = 16 * 1024;
+    std::size_t blocks_per_level = 32;
+  };
+
+  explicit SubstringIndex(std::string_view text = {}) : SubstringIndex(text, Shape{}) {}
+  SubstringIndex(std::string_view text, Shape shape);
 
   // Forgets everything and indexes the text given, as though it had been appended to an empty index.
   void reset(std::string_view text = {});
   void append(std::string_view piece);
   bool contains(std::string_view word) const;
 
-  // Bytes indexed so far.
-  std::size_t size() const { return size_; }
+  // The text indexed so far.
+  const std::string& text() const { return text_; }
+  // Hands the text over and leaves the index empty.
+  std::string take_text();
+  std::size_t size() const { return text_.size(); }
   // Whether the text ends on the first byte of a two-byte character, so that the next byte appended
   // becomes its second byte.
   bool ends_inside_character() const { return in_pair_; }
+  // Bytes held for the text (as long as it is; its spare room is never touched) and its index, the
+  // automaton's bounded share included.
+  std::size_t memory_bytes() const;
 
  private:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-  // Storage that grows by buckets each twice the one before, so that growing never copies what is held,
-  // a small index stays small and a large one takes its memory in large pieces.
-  template <typename T>
-  class Buckets {
-   public:
-    T& operator[](std::size_t i) {
-      const Place p = place(i);
-      return buckets_[p.bucket][p.offset];
-    }
-    const T& operator[](std::size_t i) const {
-      const Place p = place(i);
-      return buckets_[p.bucket][p.offset];
-    }
-    T* at(std::size_t i) { return &(*this)[i]; }
-    const T* at(std::size_t i) const { return &(*this)[i]; }
-    std::size_t size() const { return size_; }
-    // Room for n more (at most the first bucket's size), all in one bucket; returns where they begin.
-    std::size_t grab(std::size_t n);
-    void clear() {
-      buckets_.clear();
-      size_ = 0;
-      capacity_ = 0;
-    }
-
-   private:
-    static constexpr std::size_t kFirstShift = 10;
-    struct Place {
-      std::size_t bucket;
-      std::size_t offset;
-    };
-    // Bucket b holds 1 << (kFirstShift + b) elements from ((1 << b) - 1) << kFirstShift on.
-    static Place place(std::size_t i) {
-      const auto bucket = static_cast<std::size_t>(std::bit_width((i >> kFirstShift) + 1)) - 1;
-      return {bucket, i - (((std::size_t{1} << bucket) - 1) << kFirstShift)};
-    }
-    struct Release {
-      void operator()(T* p) const { std::free(p); }
-    };
-    std::vector<std::unique_ptr<T[], Release>> buckets_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;  // elements in the buckets held
+  struct Free {
+    void operator()(std::uint32_t* p) const { std::free(p); }
+  };
+  struct Block {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    unsigned level = 0;
+    // The character starts in [begin, end), ordered by text_[start, end).
+    std::unique_ptr<std::uint32_t[], Free> starts;
+    std::size_t count = 0;
   };
 
-  // A state's one edge sits in the state itself, as most states have only one; more sit in a block of
-  // the edge store, as long as the next power of two. An edge's symbol carries a mark when the edge is
-  // solid (the target's longest string is the source's plus one symbol), which is all the building needs
-  // to know of lengths.
-  struct State {
-    std::uint32_t link;    // the state of its longest suffix that leads elsewhere
-    std::uint32_t edge;    // the one edge's target, or where the block of edges begins
-    std::uint16_t symbol;  // the one edge's symbol and mark
-    std::uint16_t count;   // edges
-  };
-  // Where one edge's marked symbol and target are kept.
-  struct Edge {
-    std::uint16_t* symbol = nullptr;
-    std::uint32_t* target = nullptr;
-  };
+  void append_to_tail(std::string_view piece);
+  void freeze();
+  Block sorted_block(std::size_t begin, std::size_t end, unsigned level) const;
+  bool starts_character(std::size_t at) const { return (starts_[at >> 6] >> (at & 63)) & 1; }
+  // Whether the word begins in [at - word's length + 1, at) and runs on past at.
+  bool found_across(std::size_t at, std::string_view word) const;
+  bool found_in(const Block& block, std::string_view word) const;
+  void add_keys(std::size_t from, std::size_t to);
+  void regrow_filter();
+  bool filter_may_hold(std::string_view word) const;
 
-  void extend(std::uint16_t symbol);
-  std::uint32_t new_state(std::uint32_t link);
-  // The target of the state's edge for the symbol, or kNone.
-  std::uint32_t follow(std::uint32_t state, std::uint16_t symbol) const;
-  Edge find_edge(std::uint32_t state, std::uint16_t symbol);
-  void add_edge(std::uint32_t state, std::uint16_t marked_symbol, std::uint32_t target);
-  std::uint32_t take_block(unsigned room);
-  void copy_edges_unmarked(const State& from, State& to);
-
-  // The root's edges are a plain table: every walk up the links ends there.
-  std::vector<std::uint32_t> root_edges_;
-  std::vector<std::uint16_t> root_symbols_;
-  Buckets<State> states_;
-  Buckets<std::uint16_t> edge_symbols_;
-  Buckets<std::uint32_t> edge_targets_;
-  // Blocks given back when their state outgrew them, by log2 of their size, for the next state that
-  // needs one.
-  std::vector<std::vector<std::uint32_t>> spare_blocks_;
-  std::uint32_t last_ = 0;
-  std::size_t size_ = 0;
+  Shape shape_;
+  std::string text_;
+  std::vector<std::uint64_t> starts_;  // a bit a byte: whether a character begins there
   bool in_pair_ = false;
+  // text_[0, frozen_) lies in blocks_ (oldest first), the rest in tail_.
+  std::size_t frozen_ = 0;
+  SuffixAutomaton tail_;
+  std::vector<Block> blocks_;
+  std::vector<std::uint64_t> single_bytes_;  // a bit for each byte that begins a character somewhere
+  std::vector<std::uint64_t> byte_pairs_;    // a bit for each pair of bytes that begins one
+  // Bits set for the first 4 and 8 bytes at every character start whose bytes lie in text_[0, frozen_).
+  std::vector<std::uint64_t> filter_;
+  std::size_t filter_sized_for_ = 0;  // frozen_ when the filter was last sized
 };
 
 }  // namespace lexomir

@@ -28,6 +28,17 @@ summary_of() {
   }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# Of two files that time_in_turn wrote: the ratio of each run to the baseline's run beside it, one a line.
+# Runs taken side by side meet the same moment of the machine, so their spread shows how steady the
+# program is apart from what the machine does between runs.
+turn_ratios() { paste "$1" "$2" | awk '{ printf "%.3f\n", $1 / $2 }'; }
+# "median <m>, worst <w>" of a file of ratios, one a line.
+ratio_spread() { sort -n "$1" | awk '{ v[NR] = $1 } END {
+  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "median %.2f, worst %.2f", m, v[NR]
+}'; }
+# The machine's load over the last minute, as the system counts it.
+load_now() { cut -d' ' -f1 /proc/loadavg; }
 
 # Peak resident memory of one run of a command, in kilobytes; its standard output and status are dropped.
 peak_rss_kb() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -71,6 +72,14 @@ TEST_P(SubstringIndexRows, AnswersAsSearchDoes) {
   index.reset("w0000003 \xB0");
   index.reset(text);
   EXPECT_EQ(index.contains(row.word), row.held);
+
+  // Cut into blocks of a byte or two, so that every match runs across a block's end.
+  for (const std::size_t tail : {1, 2, 3}) {
+    SubstringIndex cut({}, {tail, 2});
+    for (const Text& piece : row.pieces) cut.append(piece);
+    EXPECT_EQ(cut.contains(row.word), row.held) << "blocks of " << tail;
+    EXPECT_EQ(cut.text(), text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SubstringIndexRows, ::testing::ValuesIn(kRows),
@@ -121,8 +130,10 @@ TEST(SubstringIndex, AgreesWithSearchOnRandomTexts) {
     for (int i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
     return text;
   };
-  for (int round = 0; round < 300; ++round) {
-    SubstringIndex index;
+  // The usual shape keeps these texts in the automaton; tiny ones put them in blocks that merge.
+  const SubstringIndex::Shape shapes[] = {{}, {1, 2}, {4, 2}, {7, 3}};
+  for (int round = 0; round < 600; ++round) {
+    SubstringIndex index({}, shapes[round % 4]);
     Text text = some_text(6);
     index.reset(text);
     for (int step = 0; step < 80; ++step) {
@@ -134,6 +145,7 @@ TEST(SubstringIndex, AgreesWithSearchOnRandomTexts) {
       }
       ASSERT_EQ(index.contains(word), searched(text, word))
           << "round " << round << " step " << step << " text size " << text.size();
+      ASSERT_EQ(index.text(), text);
       if (random() % 3 == 0) {
         char numbered[16];
         std::snprintf(numbered, sizeof numbered, "w%03u", static_cast<unsigned>(random() % 1000));
@@ -147,6 +159,45 @@ TEST(SubstringIndex, AgreesWithSearchOnRandomTexts) {
         text += piece;
       }
     }
+  }
+}
+
+// The memory a hostile page can make the result cost: a few megabytes of distinct same-prefix words, and of
+// two-byte characters, each new word asked about before it is appended, as the methods do.
+TEST(SubstringIndex, CostsAtMostEightBytesAByteOfText) {
+  struct Case {
+    const char* name;
+    std::function<Text(unsigned)> word;
+  };
+  const Case cases[] = {{"same prefix",
+                         [](unsigned n) {
+                           char word[16];
+                           std::snprintf(word, sizeof word, "w%07u", n);
+                           return Text(word);
+                         }},
+                        {"hanzi", [](unsigned n) {
+                           Text word;
+                           for (unsigned k = n * 2654435761u; word.size() < 6; k /= 71) {
+                             word += static_cast<char>(0xB0 + k % 39);
+                             word += static_cast<char>(0xA1 + (k / 39) % 94);
+                           }
+                           return word;
+                         }}};
+  for (const Case& c : cases) {
+    SubstringIndex index;
+    bool smaller_checked = false;  // at a quarter of the size, where the automaton's fixed share weighs more
+    for (unsigned n = 1; index.size() < 2'000'000; ++n) {
+      const Text word = c.word(n);
+      if (!index.contains(word)) index.append(word + "\xA3\xBB");
+      if (!smaller_checked && index.size() >= 500'000) {
+        smaller_checked = true;
+        EXPECT_LE(index.memory_bytes(), 8 * index.size()) << c.name << ", 500 KB";
+      }
+    }
+    EXPECT_LE(index.memory_bytes(), 8 * index.size()) << c.name;
+    EXPECT_TRUE(index.contains(c.word(1))) << c.name;
+    EXPECT_TRUE(index.contains(c.word(1) + "\xA3\xBB" + c.word(2))) << c.name;
+    EXPECT_FALSE(index.contains(c.word(1) + c.word(2))) << c.name;
   }
 }
 
