@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -162,6 +163,13 @@ std::optional<std::string> host_fault(const std::string& host) {
   const std::size_t close = host.find(']');
   const bool has_port =
       bracketed ? close != std::string::npos && close + 1 < host.size() : host.find(':') != std::string::npos;
+  if (has_port) {
+    // A host names no user, so a port that is no number is only that, whatever a proxy text would suggest.
+    const std::string port = host.substr(host.rfind(':') + 1);
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return "a bad port";
+  }
   // Port 80 stands in for a port left out, so that the host is checked alone.
   return proxy_fault(has_port ? host : host + ":80");
 }

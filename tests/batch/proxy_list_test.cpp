@@ -22,7 +22,7 @@ TEST(ProxyList, TheFirstBadProxyIsNamedByItsLineWithoutItsPassword) {
   EXPECT_FALSE(
       split_proxy_list("10.0.0.2:8080\n# fine\nalice:secret@proxy.example:65536\nnot a proxy", fault));
   EXPECT_EQ(fault.line, 3);
-  EXPECT_EQ(fault.shown, "alice:***@proxy.example:65536");
+  EXPECT_EQ(fault.shown, "alice:***");
   EXPECT_NE(fault.fault.find("port"), std::string::npos) << fault.fault;
 }
 

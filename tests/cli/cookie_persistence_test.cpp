@@ -157,7 +157,11 @@ TEST_F(CookiePersistenceTest, FileTooLargeOrLockedIsSaidOnce) {
 
   const int held = open((cookie_file() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // The lock every Lexomir process takes: an open-file-description lock on the whole file.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &whole), 0);
   EXPECT_EQ(run_and_see_cookie(), std::nullopt);
   close(held);
   EXPECT_EQ(said, "lexomir-cli: the cookie file '" + cookie_file() +
