@@ -65,3 +65,8 @@ target_include_directories(lexomir_xlsxwriter SYSTEM PUBLIC ${xlsxwriter_dir}/in
 target_link_libraries(lexomir_xlsxwriter PUBLIC lexomir_minizip)
 add_library(PkgConfig::XLSXWRITER ALIAS lexomir_xlsxwriter)
 
+# Their sources are Debian's as they stand: their warnings are theirs, and must not fail a build that treats
+# ours as errors.
+foreach(library lexomir_zlib lexomir_minizip expat lexomir_xlsxwriter)
+  target_compile_options(${library} PRIVATE -w)
+endforeach()
