@@ -68,6 +68,8 @@ void CutSummary::add(const TitleCut& title) {
   std::unordered_set<Text> seen;
   if (highlighted) {
     for (const Fragment& fragment : title.fragments) {
+      // An empty highlight is no word a title could be found by.
+      if (fragment.text.empty()) continue;
       WordTally& tally = word(fragment.text);
       tally.total += fragment.count;
       if (seen.insert(fragment.text).second) {
@@ -89,6 +91,7 @@ void CutSummary::add(const TitleCut& title) {
     return;
   }
   for (const Text& text : title.words) {
+    if (text.empty()) continue;
     WordTally& tally = word(text);
     ++tally.total;
     if (seen.insert(text).second) {

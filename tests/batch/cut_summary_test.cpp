@@ -28,7 +28,8 @@ CutSummary small_batch() {
       highlight(2, "二手房源出售",
                 {fragment("二手", 2, FragmentTier::kPart), fragment("房源", 1, FragmentTier::kPart),
                  fragment("出售", 2, FragmentTier::kPart), fragment("卖房", 1, FragmentTier::kExpansion)}));
-  summary.add(highlight(3, "出售", {fragment("出售", 4, FragmentTier::kWhole)}));
+  summary.add(highlight(3, "出售",
+                        {fragment("出售", 4, FragmentTier::kWhole), fragment("", 1, FragmentTier::kPart)}));
   summary.add(
       {5, utf8_to_gbk("二手房源"), BatchMethod::kKeywords, {}, {utf8_to_gbk("二手"), utf8_to_gbk("出售")}});
   summary.add_unanswered();
