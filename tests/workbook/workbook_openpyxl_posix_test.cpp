@@ -12,16 +12,11 @@
 namespace lexomir::testing {
 namespace {
 
-// One line per cell, "sheet!A1 type value".
-std::string as_openpyxl_sees_it(const std::string& path) {
+// What a script given the workbook as `book` prints, run by Debian's python3 with its openpyxl.
+std::string openpyxl_output(const std::string& script, const std::string& path) {
   const std::string command =
-      "/usr/bin/python3 -c 'import sys, openpyxl\n"
-      "book = openpyxl.load_workbook(sys.argv[1])\n"
-      "for ws in book.worksheets:\n"
-      "  for row in ws.iter_rows():\n"
-      "    for c in row:\n"
-      "      if c.value is not None: print(ws.title + \"!\" + c.coordinate, c.data_type, c.value)\n' " +
-      path;
+      "/usr/bin/python3 -c 'import sys, openpyxl\nbook = openpyxl.load_workbook(sys.argv[1])\n" + script +
+      "' " + path;
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -30,6 +25,16 @@ std::string as_openpyxl_sees_it(const std::string& path) {
     pclose(pipe);
   }
   return out;
+}
+
+// One line per cell, "sheet!A1 type value".
+std::string as_openpyxl_sees_it(const std::string& path) {
+  return openpyxl_output(
+      "for ws in book.worksheets:\n"
+      "  for row in ws.iter_rows():\n"
+      "    for c in row:\n"
+      "      if c.value is not None: print(ws.title + \"!\" + c.coordinate, c.data_type, c.value)\n",
+      path);
 }
 
 TEST(WorkbookWriter, ASpreadsheetSeesTextCellsNeverFormulas) {
@@ -47,24 +52,14 @@ TEST(WorkbookWriter, ASpreadsheetSeesTextCellsNeverFormulas) {
 
 // The charts as openpyxl reads them back: "sheet kind direction grouping reversed series-name=values|labels".
 std::string charts_as_openpyxl_sees_them(const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 -c 'import sys, openpyxl\n"
-      "book = openpyxl.load_workbook(sys.argv[1])\n"
+  return openpyxl_output(
       "for ws in book.worksheets:\n"
       "  for ch in ws._charts:\n"
       "    reversed_names = ch.y_axis.scaling.orientation == \"maxMin\" or ch.x_axis.scaling.orientation == "
       "\"maxMin\"\n"
       "    series = [s.tx.strRef.f + \"=\" + s.val.numRef.f + \"|\" + s.cat.strRef.f for s in ch.series]\n"
-      "    print(ws.title, ch.tagname, ch.barDir, ch.grouping, reversed_names, \" \".join(series))\n' " +
-      path;
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
+      "    print(ws.title, ch.tagname, ch.barDir, ch.grouping, reversed_names, \" \".join(series))\n",
+      path);
 }
 
 TEST(WorkbookWriter, AChartIsANativeChartOfTheSheetsFirstRows) {
