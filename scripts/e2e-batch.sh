@@ -149,7 +149,7 @@ for _ in $(seq 100); do [ -s "$work/answers.xlsx" ] && break; sleep 0.1; done
 /usr/bin/python3 - "$work/answers.xlsx" <<'PY' || fail "the workbook does not read back as expected"
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
-assert book.sheetnames == ["标题", "词"], book.sheetnames
+assert book.sheetnames == ["标题", "词", "词频"], book.sheetnames
 titles = list(book["标题"].iter_rows(values_only=True))
 assert titles[0] == ("标题", "分词结果", "切分", "状态", "方式"), titles[0]
 assert len(titles) == 21, len(titles)
@@ -159,5 +159,8 @@ assert first[2] == "北京大学图书馆开放时间〔整〕×1  北京〔分�
 assert all(row[3] == "完成" for row in titles[1:]), [row[3] for row in titles[1:]]
 words = list(book["词"].iter_rows(values_only=True))
 assert ("北京大学图书馆开放时间", "北京", "切分", 2, "部分") in words, words[:5]
+frequencies = list(book["词频"].iter_rows(values_only=True))
+assert frequencies[0][:3] == ("词", "标题数", "次数"), frequencies[0]
+assert len(book["词频"]._charts) == 1 and book["词频"]._charts[0].tagname == "barChart", book["词频"]._charts
 PY
 echo "e2e-batch: ok, screenshot in $work/batch-window.png"

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "batch/csv_writer.h"
+#include "batch/cut_summary.h"
+#include "batch/cut_summary_table.h"
 #include "batch/output_lock.h"
 #include "platform/files/files.h"
 #include "text/codepage.h"
@@ -26,7 +28,40 @@ std::string method_words(const Answer& answer) {
   return answer.method == BatchMethod::kHighlight ? "百度搜索分词" : "百度知道分词";
 }
 
+// A summary table as a sheet of its own, with the chart a spreadsheet program draws of its first rows.
+WorkbookSheet summary_sheet(const SummaryTable& table) {
+  WorkbookSheet sheet{table.name, {}, {}};
+  for (const SummaryColumn& column : table.columns) sheet.header.push_back(column.caption);
+  for (const std::vector<SummaryValue>& values : table.rows) {
+    std::vector<WorkbookCell> cells;
+    for (const SummaryValue& value : values)
+      cells.push_back(value.number ? WorkbookCell::of_number(static_cast<double>(*value.number))
+                                   : WorkbookCell(value.text));
+    sheet.rows.push_back(std::move(cells));
+  }
+  sheet.chart =
+      WorkbookChart{table.name,  table.chart_values.size() > 1, table.chart_labels, table.chart_values,
+                    kChartWords, table.columns.size() + 1};
+  return sheet;
+}
+
 }  // namespace
+
+std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords) {
+  CutSummary summary(keywords);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::optional<Answer>& answer = rows[i].answer;
+    if (!answer || answer->kind != AnswerKind::kAsked || !verdict_answered(answer->report.verdict)) {
+      summary.add_unanswered();
+      continue;
+    }
+    summary.add({i + 1, answer->question, answer->method, rows[i].cut.fragments, answer->words});
+  }
+  std::vector<WorkbookSheet> sheets;
+  if (!keywords.empty()) sheets.push_back(summary_sheet(keyword_table(summary)));
+  sheets.push_back(summary_sheet(word_table(summary)));
+  return sheets;
+}
 
 std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
   WorkbookSheet titles{"标题", {"标题", "分词结果", "切分", "状态", "方式"}, {}};
@@ -56,7 +91,9 @@ std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
                             WorkbookCell::of_number(fragment.count), tier_words(fragment.tier)});
     }
   }
-  return {std::move(titles), std::move(words)};
+  std::vector<WorkbookSheet> sheets{std::move(titles), std::move(words)};
+  for (WorkbookSheet& sheet : summary_sheets(rows)) sheets.push_back(std::move(sheet));
+  return sheets;
 }
 
 WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows) {

@@ -9,8 +9,12 @@
 
 namespace lexomir::ui {
 
-// The sheet "标题" (a row per title: title, result, cut, status, method) and the sheet "词" (a row per word
-// of the result and per highlighted fragment: title, word, source, count, tier).
+// What the cuts say across the answered rows: the sheet "词频" (every word by the titles it came in) and,
+// given target keywords (GBK), "目标关键词" before it; each with a native bar chart of its first rows.
+std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords = {});
+
+// The sheet "标题" (a row per title: title, result, cut, status, method), the sheet "词" (a row per word
+// of the result and per highlighted fragment: title, word, source, count, tier), then the summary's sheets.
 std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows);
 WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows);
 

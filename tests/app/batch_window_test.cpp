@@ -296,11 +296,17 @@ class BatchWindowTest : public QObject {
     QCOMPARE(column_texts(*titles, 2), (std::vector<std::string>{"切分", "北京大学〔整〕×1  北〔分〕×2"}));
 
     const std::vector<WorkbookSheet> sheets = batch_sheets(window->model().rows());
-    QCOMPARE(sheets.size(), std::size_t{2});
+    QCOMPARE(sheets.size(), std::size_t{3});
     QCOMPARE(sheets[1].rows.size(), std::size_t{3});  // the word, and the two fragments
     QCOMPARE(sheets[1].rows[2][1].text, std::string("北"));
     QCOMPARE(sheets[1].rows[2][3].number.value_or(0), 2.0);
     QCOMPARE(sheets[1].rows[2][4].text, std::string("部分"));
+    // 词频: only the answered title counts; 北, highlighted twice, before 北京大学.
+    QCOMPARE(sheets[2].name, std::string("词频"));
+    QCOMPARE(sheets[2].rows.size(), std::size_t{2});
+    QCOMPARE(sheets[2].rows[0][0].text, std::string("北"));
+    QCOMPARE(sheets[2].rows[0][2].number.value_or(0), 2.0);
+    QVERIFY(sheets[2].chart.has_value());
 
     const std::string csv = folder_->file("out.csv");
     QVERIFY(window->export_csv_to(QString::fromStdString(csv)));
