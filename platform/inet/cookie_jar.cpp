@@ -40,15 +40,9 @@ struct CookieParts {
 };
 
 std::optional<CookieParts> parts_of(std::string_view line) {
-  constexpr std::string_view kHttpOnly = "#HttpOnly_";
-  if (line.substr(0, kHttpOnly.size()) == kHttpOnly) line.remove_prefix(kHttpOnly.size());
-  std::array<std::string_view, 7> field;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const std::size_t tab = line.find('\t');
-    if ((tab == std::string_view::npos) != (i == field.size() - 1)) return std::nullopt;
-    field[i] = line.substr(0, tab);
-    if (tab != std::string_view::npos) line.remove_prefix(tab + 1);
-  }
+  const std::optional<std::array<std::string_view, 7>> fields = cookie_line_fields(line);
+  if (!fields) return std::nullopt;
+  const std::array<std::string_view, 7>& field = *fields;
   CookieParts parts;
   parts.domain = field[0];
   if (!parts.domain.empty() && parts.domain.front() == '.') parts.domain.remove_prefix(1);

@@ -48,8 +48,7 @@ bool host_in_cookie_domain(std::string_view host, std::string_view domain) {
          iequals(host.substr(host.size() - domain.size()), domain);
 }
 
-std::optional<StoredCookie> cookie_of_line(std::string_view line) {
-  const std::string_view whole = line;
+std::optional<std::array<std::string_view, 7>> cookie_line_fields(std::string_view line) {
   if (line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix) line.remove_prefix(kHttpOnlyPrefix.size());
   std::array<std::string_view, 7> field;
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -58,6 +57,13 @@ std::optional<StoredCookie> cookie_of_line(std::string_view line) {
     field[i] = line.substr(0, tab);
     if (tab != std::string_view::npos) line.remove_prefix(tab + 1);
   }
+  return field;
+}
+
+std::optional<StoredCookie> cookie_of_line(std::string_view whole) {
+  const std::optional<std::array<std::string_view, 7>> fields = cookie_line_fields(whole);
+  if (!fields) return std::nullopt;
+  const std::array<std::string_view, 7>& field = *fields;
   StoredCookie out;
   out.line = std::string(whole);
   out.key = lower(field[0]) + '\t' + std::string(field[1]) + '\t' + std::string(field[2]) + '\t' +

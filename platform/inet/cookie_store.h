@@ -2,6 +2,7 @@
 // The one cookie store of the process, shared by every request on every thread: on Linux the store of
 // libcurl's share handle (curl_cookie_share.h), on Windows a store of our own that the WinINet layer reads
 // and fills (cookie_jar.h), since WinINet's would keep every cookie a server sets and send them all back.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct StoredCookie {
 // The cookie that a line of the Netscape cookie file holds, as the store would list it; nothing for a line
 // that holds none.
 std::optional<StoredCookie> cookie_of_line(std::string_view line);
+// The seven tab-separated fields of such a line (domain, subdomains, path, secure, expiry, name, value), its
+// "#HttpOnly_" mark set aside; nothing for a line of another shape.
+std::optional<std::array<std::string_view, 7>> cookie_line_fields(std::string_view line);
 // Of cookies listed oldest first, those that the limits above keep, in the same order: what the store would
 // hold after taking them all in turn, found without adding the many that it would evict at once.
 std::vector<StoredCookie> within_cookie_limits(const std::vector<StoredCookie>& cookies);

@@ -9,13 +9,14 @@
 #include <map>
 #include <random>
 
+#include "segmentation/search_service.h"
+#include "tests/support/temp_folder.h"
+#include "tests/workbook/zip_parts.h"
 #include "window/batch_import_sniff.h"
 #include "window/batch_import_titles.h"
 #include "window/batch_import_tsv.h"
 #include "window/batch_rows.h"
 #include "window/batch_titles.h"
-#include "segmentation/search_service.h"
-#include "tests/support/temp_folder.h"
 
 namespace lexomir::testing {
 namespace {
@@ -24,20 +25,6 @@ using ui::TitleList;
 
 void write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A zip of the given parts, as a workbook is.
-void make_zip(const std::string& path, const std::map<std::string, std::string>& parts) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, bytes] : parts) {
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 1),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
 }
 
 // A workbook of one sheet with the given rows, shared strings and styles.

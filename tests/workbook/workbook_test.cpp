@@ -10,25 +10,12 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/workbook/formula_sheets.h"
+#include "tests/workbook/zip_parts.h"
 #include "workbook/workbook_reader.h"
 #include "workbook/workbook_writer.h"
 
 namespace lexomir::testing {
 namespace {
-
-// A zip of the given parts, as a workbook is.
-void make_zip(const std::string& path, const std::map<std::string, std::string>& parts) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, bytes] : parts) {
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 1),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
-}
 
 const std::string kWorkbookXml =
     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
