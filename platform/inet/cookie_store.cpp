@@ -9,32 +9,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/inet/cookie_text.h"
+
 namespace lexomir::platform {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using cookie_text::iequals;
+using cookie_text::trim;
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 
@@ -66,8 +47,8 @@ std::optional<StoredCookie> cookie_of_line(std::string_view whole) {
   const std::array<std::string_view, 7>& field = *fields;
   StoredCookie out;
   out.line = std::string(whole);
-  out.key = lower(field[0]) + '\t' + std::string(field[1]) + '\t' + std::string(field[2]) + '\t' +
-            std::string(field[5]);
+  out.key = cookie_text::ascii_lower(field[0]) + '\t' + std::string(field[1]) + '\t' + std::string(field[2]) +
+            '\t' + std::string(field[5]);
   const std::string expires(field[4]);
   char* end = nullptr;
   out.expires = std::strtoll(expires.c_str(), &end, 10);
