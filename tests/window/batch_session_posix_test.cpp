@@ -14,6 +14,7 @@
 #include "batch/jsonl_writer.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/window/batch_test_view.h"
 #include "text/codepage.h"
 #include "window/batch_keep.h"
 #include "window/method_runner.h"
@@ -26,9 +27,9 @@ using testing::RecordedRequest;
 using testing::ScriptedResponse;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
+constexpr auto kBound = std::chrono::seconds(30);
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
-constexpr auto kBound = std::chrono::seconds(30);
 
 std::string decode_percent(const std::string& encoded) {
   std::string bytes;
@@ -53,69 +54,6 @@ std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// The window, as far as the session sees it: the settings boxes, the questions answered by the test, and
-// the window's thread played by the test's own, which runs what was posted while it waits.
-class TestView final : public BatchView {
- public:
-  std::vector<std::string> said;
-  std::vector<std::string> questions;
-  std::vector<BatchChoices> shown;
-  BatchChoices boxes;
-  std::function<bool(const std::string&)> answer = [](const std::string&) { return true; };
-
-  void say(const std::string& text) override { said.push_back(text); }
-  void rows_changed(std::size_t, std::size_t) override {}
-  void rows_reset() override {}
-  void state_changed() override {}
-  void show_columns(const std::vector<std::string>&, std::size_t) override {}
-  BatchChoices choices() const override { return boxes; }
-  void show_choices(const BatchChoices& choices) override {
-    boxes = choices;
-    shown.push_back(choices);
-  }
-  bool ask(const std::string& question) override {
-    questions.push_back(question);
-    return answer(question);
-  }
-  void post(std::function<void()> work) override { post_at(Clock::now(), std::move(work)); }
-  void post_after(int milliseconds, std::function<void()> work) override {
-    post_at(Clock::now() + std::chrono::milliseconds(milliseconds), std::move(work));
-  }
-
-  // Runs what was posted, as it comes due, until done holds; false when it did not within the bound.
-  bool pump_until(const std::function<bool()>& done) {
-    const auto give_up = Clock::now() + kBound;
-    while (!done()) {
-      if (Clock::now() > give_up) return false;
-      std::function<void()> work;
-      {
-        std::unique_lock lock(mutex_);
-        const auto due = std::find_if(queue_.begin(), queue_.end(),
-                                      [](const auto& posted) { return posted.first <= Clock::now(); });
-        if (due == queue_.end()) {
-          posted_.wait_for(lock, std::chrono::milliseconds(20));
-          continue;
-        }
-        work = std::move(due->second);
-        queue_.erase(due);
-      }
-      work();
-    }
-    return true;
-  }
-
- private:
-  void post_at(Clock::time_point when, std::function<void()> work) {
-    std::lock_guard lock(mutex_);
-    queue_.emplace_back(when, std::move(work));
-    posted_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::pair<Clock::time_point, std::function<void()>>> queue_;
-};
 
 class BatchSessionTest : public ::testing::Test {
  protected:
@@ -240,48 +178,6 @@ TEST_F(BatchSessionTest, AKeptBatchGoesOnWithTheSettingsItRanWith) {
   }
 }
 
-// A batch kept by a build that did not keep its settings: its titles and answers come back, the boxes show
-// the defaults for the user to check, the note says so, and nothing starts.
-TEST_F(BatchSessionTest, AnOlderKeptBatchIsShownWithItsSettingsToCheck) {
-  const BatchKeep keep(folder_.path());
-  {
-    std::ofstream(keep.titles_path(), std::ios::binary) << "北京\n上海\n北京\n广州\n";
-    // The older journal numbered its records by their place in one run, not by their rows.
-    const JsonLinesWriter writer;
-    std::string records;
-    for (const auto& [index, title] :
-         std::vector<std::pair<int, std::string>>{{1, "北京"}, {2, "上海"}, {1, "北京"}}) {
-      Answer answer;
-      answer.index = static_cast<std::size_t>(index);
-      answer.input = title;
-      answer.question = utf8_to_gbk(title);
-      answer.method = BatchMethod::kHighlight;
-      answer.report.verdict = Verdict::kOk;
-      answer.result = utf8_to_gbk(title + "；");
-      answer.words = {utf8_to_gbk(title)};
-      records += writer.record(answer);
-    }
-    std::ofstream(keep.answers_path(), std::ios::binary)
-        << records << "{\"index\":3,\"quest";  // cut by a crash
-  }
-  TestView view;
-  view.boxes = {BatchMethod::kHighlight, "127.0.0.1:1", 3.0, 4};  // whatever the window held
-  BatchSession session(config(), view);
-  ASSERT_TRUE(session.offer_kept_batch());
-  ASSERT_EQ(view.questions.size(), 1u);
-  EXPECT_EQ(view.questions[0], "上次的批量分词还有 1 个标题（共 4 个）没有完成，要继续吗？");
-  ASSERT_EQ(view.shown.size(), 1u);
-  EXPECT_EQ(view.shown[0], BatchChoices{});
-  EXPECT_NE(session.note().find("请检查"), std::string::npos) << session.note();
-  EXPECT_FALSE(session.running());
-  ASSERT_EQ(session.rows().size(), 4u);
-  // A title given twice keeps an answer per row.
-  for (std::size_t row = 0; row < 3; ++row) EXPECT_TRUE(session.rows()[row].answer) << row;
-  EXPECT_FALSE(session.rows()[3].answer);
-  EXPECT_TRUE(session.buttons().start);
-  EXPECT_EQ(server_.request_count(), 0u);
-}
-
 // With four titles asked at once, pause and stop let the four finish and keep them: none is asked again.
 // The buttons follow each state of the run.
 TEST_F(BatchSessionTest, PauseAndStopKeepTheTitlesUnderWay) {
@@ -399,19 +295,6 @@ TEST_F(BatchSessionTest, ClosingDuringARunAsks) {
     kept += answer_from_record(std::string_view(journal).substr(start, end + 1 - start)) ? 1 : 0;
   }
   EXPECT_EQ(kept, 1u);
-}
-
-// Copied rows are as safe in a spreadsheet as the CSV export: no cell runs as a formula.
-TEST_F(BatchSessionTest, CopiedRowsAreNoFormulas) {
-  TestView view;
-  BatchSession session(config(), view);
-  ASSERT_TRUE(session.import_text("=SUM(A1:A2)\n-减肥食谱\n北京\n"));
-  EXPECT_FALSE(session.copy_rows({}));
-  EXPECT_EQ(session.note(), "请先选中要复制的行。");
-  const std::optional<std::string> copied = session.copy_rows({1, 0, 7});
-  ASSERT_TRUE(copied);
-  EXPECT_EQ(*copied, "'=SUM(A1:A2)\t\t\t等待\n'-减肥食谱\t\t\t等待\n");
-  EXPECT_EQ(session.note(), "已复制 2 行，可以直接粘贴到 Excel。");
 }
 
 }  // namespace
