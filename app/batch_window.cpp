@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "window/batch_import_sniff.h"
 #include "window/batch_import_titles.h"
 #include "window/batch_titles.h"
+#include "app/batch_summary_panel.h"
 #include "app/gbk_string.h"
 #include "batch/proxy_list.h"
 #include "platform/inet/cookie_file.h"
@@ -149,7 +151,14 @@ void BatchWindow::build_controls() {
   table_->setColumnWidth(BatchModel::kResult, 220);
   table_->setColumnWidth(BatchModel::kCut, 380);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-  layout->addWidget(table_, 1);
+  // The summary follows the table's rows by itself; it sits beside them, shown on demand.
+  auto* split = named(new QSplitter(Qt::Horizontal, this), "batchSplit");
+  split->addWidget(table_);
+  summary_ = new BatchSummaryPanel(model_, split);
+  summary_->show_row = [this](std::size_t row) { table_->selectRow(static_cast<int>(row)); };
+  summary_->hide();
+  split->addWidget(summary_);
+  layout->addWidget(split, 1);
 
   auto* progress_row = new QHBoxLayout;
   progress_ = named(new QProgressBar(this), "batchProgress");
@@ -172,7 +181,11 @@ void BatchWindow::build_controls() {
   copy_ = button(this, "batchCopy", QStringLiteral("复制选中行(&Y)"));
   for (QPushButton* each : {start_, pause_, stop_, retry_}) button_row->addWidget(each);
   button_row->addStretch(1);
-  for (QPushButton* each : {export_xlsx_, export_csv_, copy_}) button_row->addWidget(each);
+  summary_button_ = button(this, "batchSummaryToggle", QStringLiteral("汇总(&Z)"));
+  summary_button_->setCheckable(true);
+  summary_button_->setToolTip(QStringLiteral("目标关键词、词频和图表：百度把哪些词切开了"));
+  connect(summary_button_, &QPushButton::toggled, summary_, &QWidget::setVisible);
+  for (QPushButton* each : {summary_button_, export_xlsx_, export_csv_, copy_}) button_row->addWidget(each);
   layout->addLayout(button_row);
 
   note_ = named(new QLabel(this), "batchNote");
@@ -587,7 +600,8 @@ QString BatchWindow::note() const { return note_->text(); }
 QString BatchWindow::progress_text() const { return progress_text_->text(); }
 
 bool BatchWindow::export_workbook_to(const QString& path) {
-  const WorkbookWritten written = export_workbook(QFile::encodeName(path).toStdString(), model_.rows());
+  const WorkbookWritten written =
+      export_workbook(QFile::encodeName(path).toStdString(), model_.rows(), summary_->keywords());
   if (!written.ok) {
     say(QStringLiteral("无法导出 Excel 文件：%1").arg(QString::fromStdString(written.error)));
     return false;

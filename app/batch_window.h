@@ -27,6 +27,8 @@ class QTableView;
 
 namespace lexomir::ui {
 
+class BatchSummaryPanel;
+
 struct BatchWindowConfig {
   std::string host = kDefaultSearchHost;  // the search service
   std::string data_folder;                // where the batch is kept as it runs
@@ -39,6 +41,8 @@ class BatchWindow : public QWidget {
 
   BatchModel& model() { return model_; }
   const BatchKeep& keep() const { return keep_; }
+  // The target keywords, word frequencies and chart beside the table (hidden until 汇总 is pressed).
+  BatchSummaryPanel* summary_panel() const { return summary_; }
   bool running() const { return static_cast<bool>(run_) && running_; }
 
   // Asked when a kept batch is left unfinished: true to go on with it. A question box unless set.
@@ -127,6 +131,8 @@ class BatchWindow : public QWidget {
   QPushButton* export_xlsx_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* copy_ = nullptr;
+  QPushButton* summary_button_ = nullptr;
+  BatchSummaryPanel* summary_ = nullptr;
 };
 
 }  // namespace lexomir::ui

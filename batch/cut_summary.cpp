@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "text/primitives.h"
-
 namespace lexomir {
 
 namespace {
@@ -112,7 +110,7 @@ std::vector<WordTally> CutSummary::top_words(std::size_t most, const Text& conta
   std::vector<const WordTally*> chosen;
   chosen.reserve(words_.size());
   for (const WordTally& tally : words_)
-    if (containing.empty() || search(tally.word, containing) > 0) chosen.push_back(&tally);
+    if (containing.empty() || text_holds(tally.word, containing)) chosen.push_back(&tally);
   // words_ is in order of first appearance, so its address order breaks the last ties.
   const auto before = [](const WordTally* a, const WordTally* b) {
     if (a->titles != b->titles) return a->titles > b->titles;
