@@ -243,6 +243,11 @@ void BatchSummaryPanel::show_titles(bool keywords, int row) {
     new QListWidgetItem(QStringLiteral("…另有 %1 个标题").arg(titles.size() - kTitlesShown), list);
 }
 
+const TextArray& BatchSummaryPanel::keywords() {
+  if (keyword_timer_->isActive()) apply_keywords();
+  return summary_.keywords();
+}
+
 void BatchSummaryPanel::set_keywords_text(const QString& lines) {
   keyword_box_->setPlainText(lines);
   apply_keywords();

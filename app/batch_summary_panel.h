@@ -28,8 +28,9 @@ class BatchSummaryPanel : public QWidget {
  public:
   explicit BatchSummaryPanel(BatchModel& batch, QWidget* parent = nullptr);
 
-  // The target keywords as the export and the views compare them (GBK), once they are applied.
-  const TextArray& keywords() const { return summary_.keywords(); }
+  // The target keywords as the export and the views compare them (GBK); keywords still being typed are
+  // taken first, so an export right after typing has them.
+  const TextArray& keywords();
   const CutSummary& summary() const { return summary_.summary(); }
 
   // What the controls do, public so that tests can do it as a user would.

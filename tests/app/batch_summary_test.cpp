@@ -242,7 +242,9 @@ class BatchSummaryTest : public QObject {
   void the_workbook_gains_the_keywords_sheet_with_its_chart() {
     auto window = answered({utf8("二手房出售"), utf8("二手房源出售")});
     QVERIFY(window);
-    window->summary_panel()->set_keywords_text(utf8("二手房\n二手房源"));
+    // Typed and exported at once, before the keywords would be taken on their own.
+    auto* box = control<QPlainTextEdit>(window->summary_panel(), "summaryKeywords");
+    box->setPlainText(utf8("二手房\n二手房源"));
     const std::string path = folder_->file("answers.xlsx");
     QVERIFY(window->export_workbook_to(QString::fromStdString(path)));
     const std::string seen = openpyxl_output(
