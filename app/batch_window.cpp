@@ -17,11 +17,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/batch_summary_panel.h"
 #include "platform/inet/cookie_file.h"
 
 namespace lexomir::ui {
@@ -126,7 +128,14 @@ void BatchWindow::build_controls() {
   table_->setColumnWidth(BatchModel::kResult, 220);
   table_->setColumnWidth(BatchModel::kCut, 380);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-  layout->addWidget(table_, 1);
+  // The summary follows the table's rows by itself; it sits beside them, shown on demand.
+  auto* split = named(new QSplitter(Qt::Horizontal, this), "batchSplit");
+  split->addWidget(table_);
+  summary_ = new BatchSummaryPanel(*model_, split);
+  summary_->show_row = [this](std::size_t row) { table_->selectRow(static_cast<int>(row)); };
+  summary_->hide();
+  split->addWidget(summary_);
+  layout->addWidget(split, 1);
 
   auto* progress_row = new QHBoxLayout;
   progress_ = named(new QProgressBar(this), "batchProgress");
@@ -149,7 +158,11 @@ void BatchWindow::build_controls() {
   copy_ = button(this, "batchCopy", QStringLiteral("复制选中行(&Y)"));
   for (QPushButton* each : {start_, pause_, stop_, retry_}) button_row->addWidget(each);
   button_row->addStretch(1);
-  for (QPushButton* each : {export_xlsx_, export_csv_, copy_}) button_row->addWidget(each);
+  summary_button_ = button(this, "batchSummaryToggle", QStringLiteral("汇总(&Z)"));
+  summary_button_->setCheckable(true);
+  summary_button_->setToolTip(QStringLiteral("目标关键词、词频和图表：百度把哪些词切开了"));
+  connect(summary_button_, &QPushButton::toggled, summary_, &QWidget::setVisible);
+  for (QPushButton* each : {summary_button_, export_xlsx_, export_csv_, copy_}) button_row->addWidget(each);
   layout->addLayout(button_row);
 
   note_ = named(new QLabel(this), "batchNote");
@@ -224,7 +237,9 @@ bool BatchWindow::import_lines(const QString& text) { return session_->import_te
 
 void BatchWindow::paste_titles() { session_->import_text(QApplication::clipboard()->text().toStdString()); }
 
-bool BatchWindow::export_workbook_to(const QString& path) { return session_->export_workbook(path_of(path)); }
+bool BatchWindow::export_workbook_to(const QString& path) {
+  return session_->export_workbook(path_of(path), summary_->keywords());
+}
 
 bool BatchWindow::export_csv_to(const QString& path) { return session_->export_csv(path_of(path)); }
 

@@ -24,6 +24,8 @@ class QTableView;
 
 namespace lexomir::ui {
 
+class BatchSummaryPanel;
+
 struct BatchWindowConfig {
   std::string host = kDefaultSearchHost;  // the search service
   std::string data_folder;                // where the batch is kept as it runs
@@ -37,6 +39,8 @@ class BatchWindow : public QWidget, private BatchView {
   BatchSession& session() { return *session_; }
   BatchModel& model() { return *model_; }
   const BatchKeep& keep() const { return session_->keep(); }
+  // The target keywords, word frequencies and chart beside the table (hidden until 汇总 is pressed).
+  BatchSummaryPanel* summary_panel() const { return summary_; }
   bool running() const { return session_->running(); }
 
   // Answers the session's questions (going on with a kept batch, replacing answers, closing mid-run): true
@@ -112,6 +116,8 @@ class BatchWindow : public QWidget, private BatchView {
   QPushButton* export_xlsx_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* copy_ = nullptr;
+  QPushButton* summary_button_ = nullptr;
+  BatchSummaryPanel* summary_ = nullptr;
 };
 
 }  // namespace lexomir::ui

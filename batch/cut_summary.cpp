@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "text/primitives.h"
-
 namespace lexomir {
+
+namespace {
+
+void note_title(WordTally& tally, std::size_t index) {
+  if (tally.title_indexes.empty() || index < tally.first_title) tally.first_title = index;
+  ++tally.titles;
+  tally.title_indexes.push_back(index);
+}
+
+}  // namespace
 
 CutSummary::CutSummary(TextArray keywords) : keyword_texts_(std::move(keywords)) {
   for (const Text& keyword : keyword_texts_) {
@@ -72,10 +80,7 @@ void CutSummary::add(const TitleCut& title) {
       if (fragment.text.empty()) continue;
       WordTally& tally = word(fragment.text);
       tally.total += fragment.count;
-      if (seen.insert(fragment.text).second) {
-        ++tally.titles;
-        tally.title_indexes.push_back(title.index);
-      }
+      if (seen.insert(fragment.text).second) note_title(tally, title.index);
       switch (fragment.tier) {
         case FragmentTier::kWhole:
           ++tally.whole;
@@ -95,9 +100,8 @@ void CutSummary::add(const TitleCut& title) {
     WordTally& tally = word(text);
     ++tally.total;
     if (seen.insert(text).second) {
-      ++tally.titles;
+      note_title(tally, title.index);
       ++tally.keyword_words;
-      tally.title_indexes.push_back(title.index);
     }
   }
 }
@@ -106,11 +110,12 @@ std::vector<WordTally> CutSummary::top_words(std::size_t most, const Text& conta
   std::vector<const WordTally*> chosen;
   chosen.reserve(words_.size());
   for (const WordTally& tally : words_)
-    if (containing.empty() || search(tally.word, containing) > 0) chosen.push_back(&tally);
+    if (containing.empty() || text_holds(tally.word, containing)) chosen.push_back(&tally);
   // words_ is in order of first appearance, so its address order breaks the last ties.
   const auto before = [](const WordTally* a, const WordTally* b) {
     if (a->titles != b->titles) return a->titles > b->titles;
     if (a->total != b->total) return a->total > b->total;
+    if (a->first_title != b->first_title) return a->first_title < b->first_title;
     return a < b;
   };
   const std::size_t n = std::min(most, chosen.size());

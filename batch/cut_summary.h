@@ -48,8 +48,9 @@ struct WordTally {
   int whole = 0;  // titles in which it was highlighted as the whole title, a part of it, or an expansion
   int part = 0;
   int expansion = 0;
-  int keyword_words = 0;  // question-keyword titles of which it was a result word
-  std::vector<std::size_t> title_indexes;
+  int keyword_words = 0;                   // question-keyword titles of which it was a result word
+  std::vector<std::size_t> title_indexes;  // in the order the titles were added
+  std::size_t first_title = 0;             // the smallest of them
 };
 
 class CutSummary {
@@ -68,8 +69,9 @@ class CutSummary {
   // The text of an answered title, by its index; empty for one not added.
   const Text& title(std::size_t index) const;
 
-  // The words, most titles first (then most times, then the first seen), at most `most` of them; with a
-  // filter, only the words that hold it (GBK bytes, case kept).
+  // The words, most titles first (then most times, then the one met in the earliest title, then the first
+  // added; so a window that adds titles as their answers come ranks ties as a file read in order does), at
+  // most `most` of them; with a filter, only the words that hold it (GBK bytes, case kept).
   std::vector<WordTally> top_words(std::size_t most = std::numeric_limits<std::size_t>::max(),
                                    const Text& containing = {}) const;
 

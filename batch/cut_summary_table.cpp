@@ -54,8 +54,7 @@ SummaryTable keyword_table(const CutSummary& summary) {
                  gbk_to_utf8(keyword_check_caption(title.check)));
     table.rows.push_back({text(gbk_to_utf8(tally.keyword)), count(tally.titles), count(tally.whole),
                           count(tally.cut_apart), count(tally.not_highlighted), count(tally.no_cut),
-                          text(tally.weak ? "单字关键词，几乎总在某个片段之内，参考意义弱" : ""),
-                          text(titles.text())});
+                          text(tally.weak ? kWeakKeywordNote : ""), text(titles.text())});
   }
   return table;
 }

@@ -32,6 +32,8 @@ struct SummaryTable {
 inline constexpr std::size_t kTitlesListed = 100;
 // The words a chart shows unless asked for another number.
 inline constexpr std::size_t kChartWords = 20;
+// What every output says beside a keyword of one character.
+inline constexpr char kWeakKeywordNote[] = "单字关键词，几乎总在某个片段之内，参考意义弱";
 
 // One row per target keyword, in the order given: how many titles hold it, and how the engine treated it.
 SummaryTable keyword_table(const CutSummary& summary);

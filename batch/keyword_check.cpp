@@ -29,10 +29,6 @@ std::vector<std::size_t> occurrences(const Text& text, const std::vector<bool>& 
   return found;
 }
 
-bool holds(const Text& text, const Text& sought) {
-  return !occurrences(text, character_starts(text), sought).empty();
-}
-
 struct Span {
   std::size_t begin;
   std::size_t end;
@@ -74,7 +70,7 @@ KeywordCut check_one(const Text& title, const std::vector<Span>& spans,
                      const std::vector<std::size_t>& places) {
   KeywordCut cut{keyword, KeywordVerdict::kWhole, {{keyword, true}}};
   for (const Fragment& fragment : fragments)
-    if (holds(fragment.text, keyword)) return cut;
+    if (text_holds(fragment.text, keyword)) return cut;
 
   // Where the title holds it more than once, the place the engine covered most tells most.
   std::vector<KeywordPiece> best;
@@ -109,6 +105,10 @@ Text trimmed(Text line) {
 }
 
 }  // namespace
+
+bool text_holds(const Text& text, const Text& sought) {
+  return !occurrences(text, character_starts(text), sought).empty();
+}
 
 const char* keyword_verdict_name(KeywordVerdict verdict) {
   switch (verdict) {

@@ -31,6 +31,10 @@ struct KeywordCut {
 
 const char* keyword_verdict_name(KeywordVerdict verdict);  // "whole", "cut", "not_highlighted"
 
+// Whether text holds sought where one of its characters starts: GBK bytes, case kept, so that a second
+// byte and the next first byte never make a match.
+bool text_holds(const Text& text, const Text& sought);
+
 // A keyword of one character says little: it sits inside most fragments that hold it.
 bool keyword_is_weak(const Text& keyword);
 

@@ -8,6 +8,7 @@
 #include "batch/output_lock.h"
 #include "platform/files/files.h"
 #include "text/codepage.h"
+#include "window/batch_summary.h"
 
 namespace lexomir::ui {
 namespace {
@@ -50,12 +51,11 @@ WorkbookSheet summary_sheet(const SummaryTable& table) {
 std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords) {
   CutSummary summary(keywords);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::optional<Answer>& answer = rows[i].answer;
-    if (!answer || answer->kind != AnswerKind::kAsked || !verdict_answered(answer->report.verdict)) {
+    if (std::optional<TitleCut> title = counted_title(rows[i], i)) {
+      summary.add(*title);
+    } else {
       summary.add_unanswered();
-      continue;
     }
-    summary.add({i + 1, answer->question, answer->method, rows[i].cut.fragments, answer->words});
   }
   std::vector<WorkbookSheet> sheets;
   if (!keywords.empty()) sheets.push_back(summary_sheet(keyword_table(summary)));
@@ -63,7 +63,7 @@ std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, con
   return sheets;
 }
 
-std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
+std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords) {
   WorkbookSheet titles{"标题", {"标题", "分词结果", "切分", "状态", "方式"}, {}};
   WorkbookSheet words{"词", {"标题", "词", "来源", "次数", "层级"}, {}};
   for (const BatchRow& row : rows) {
@@ -92,15 +92,16 @@ std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows) {
     }
   }
   std::vector<WorkbookSheet> sheets{std::move(titles), std::move(words)};
-  for (WorkbookSheet& sheet : summary_sheets(rows)) sheets.push_back(std::move(sheet));
+  for (WorkbookSheet& sheet : summary_sheets(rows, keywords)) sheets.push_back(std::move(sheet));
   return sheets;
 }
 
-WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows) {
+WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows,
+                                const TextArray& keywords) {
   OutputLock lock(path);
   if (!lock.locked()) return {false, lock.refusal_for_window(path), 0};
   lock.release_file();
-  return write_workbook(path, batch_sheets(rows));
+  return write_workbook(path, batch_sheets(rows, keywords));
 }
 
 std::string batch_csv(const std::vector<BatchRow>& rows) {

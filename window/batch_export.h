@@ -14,9 +14,11 @@ namespace lexomir::ui {
 std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords = {});
 
 // The sheet "标题" (a row per title: title, result, cut, status, method), the sheet "词" (a row per word
-// of the result and per highlighted fragment: title, word, source, count, tier), then the summary's sheets.
-std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows);
-WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows);
+// of the result and per highlighted fragment: title, word, source, count, tier), then the summary's sheets,
+// with 目标关键词 when the window has target keywords (GBK).
+std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords = {});
+WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows,
+                                const TextArray& keywords = {});
 
 // The answered rows as lexomir-cli --format csv writes them (UTF-8 with a byte-order mark).
 std::string batch_csv(const std::vector<BatchRow>& rows);

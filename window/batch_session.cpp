@@ -528,9 +528,9 @@ bool BatchSession::retry_failed() {
   return start();
 }
 
-bool BatchSession::export_workbook(const std::string& path) {
+bool BatchSession::export_workbook(const std::string& path, const TextArray& keywords) {
   State& s = *state_;
-  const WorkbookWritten written = ui::export_workbook(path, s.rows.rows());
+  const WorkbookWritten written = ui::export_workbook(path, s.rows.rows(), keywords);
   if (!written.ok) {
     s.say("无法导出 Excel 文件：" + written.error);
     return false;
@@ -552,6 +552,13 @@ bool BatchSession::export_csv(const std::string& path) {
   s.rows.mark_exported();
   s.say("已导出到 " + path);
   return true;
+}
+
+void BatchSession::put_answer(std::size_t row, Answer answer) {
+  State& s = *state_;
+  if (row >= s.rows.rows().size() || s.rows.rows()[row].state == RowState::kAsking) return;
+  if (s.rows.set_answer(row, std::move(answer))) s.view.rows_changed(row, row);
+  s.view.state_changed();
 }
 
 std::optional<std::string> BatchSession::copy_rows(const std::vector<std::size_t>& chosen) {

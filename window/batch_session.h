@@ -120,11 +120,16 @@ class BatchSession {
   void stop();
   bool retry_failed();
 
-  bool export_workbook(const std::string& path);
+  // keywords: the target keywords (GBK), which add the sheet 目标关键词.
+  bool export_workbook(const std::string& path, const TextArray& keywords = {});
   bool export_csv(const std::string& path);
   // The rows given (indices, any order) as tab-separated text for the clipboard, each cell a spreadsheet
   // would run as a formula made safe; nothing when none is given (the note then says so).
   std::optional<std::string> copy_rows(const std::vector<std::size_t>& rows);
+
+  // Puts an answer on a row that no run of this session is asking, as the run's answer would come: for a view
+  // that shows answers kept elsewhere, and for tests of the views.
+  void put_answer(std::size_t row, Answer answer);
 
   // The window is about to close: during a run the user is asked (the batch is kept either way); true when
   // it may close.

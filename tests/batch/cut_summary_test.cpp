@@ -88,6 +88,18 @@ TEST(CutSummary, CountsWordsByTitlesThenTimesAndLeadsToTheirTitles) {
   const std::vector<WordTally> with_house = summary.top_words(10, utf8_to_gbk("房"));
   ASSERT_EQ(with_house.size(), 3u);
   EXPECT_EQ(gbk_to_utf8(with_house[0].word), "二手房");
+  // 出售's bytes hold 鍪's across its two characters: no match.
+  EXPECT_TRUE(summary.top_words(10, utf8_to_gbk("鍪")).empty());
+}
+
+TEST(CutSummary, TiesRankByTheEarliestTitleWhateverOrderTheAnswersCameIn) {
+  CutSummary summary;
+  summary.add(highlight(2, "别墅", {fragment("别墅", 1, FragmentTier::kWhole)}));
+  summary.add(highlight(1, "出售", {fragment("出售", 1, FragmentTier::kWhole)}));
+  const std::vector<WordTally> words = summary.top_words();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(gbk_to_utf8(words[0].word), "出售");
+  EXPECT_EQ(words[0].first_title, 1u);
 }
 
 TEST(CutSummaryTable, SaysEachKeywordsTitlesAndHowItFaredInEach) {
