@@ -177,8 +177,7 @@ void BatchWindow::build_controls() {
                                      QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty()) open_file(path);
   });
-  connect(paste_, &QPushButton::clicked, this,
-          [this] { session_->paste(QApplication::clipboard()->text().toStdString()); });
+  connect(paste_, &QPushButton::clicked, this, [this] { paste_titles(); });
   connect(column_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) session_->choose_column(static_cast<std::size_t>(index));
   });
@@ -235,7 +234,7 @@ void BatchWindow::open_file(const QString& path) { session_->open_file(path_of(p
 
 bool BatchWindow::import_lines(const QString& text) { return session_->import_text(text.toStdString()); }
 
-void BatchWindow::paste_titles() { session_->import_text(QApplication::clipboard()->text().toStdString()); }
+void BatchWindow::paste_titles() { session_->paste(QApplication::clipboard()->text().toStdString()); }
 
 bool BatchWindow::export_workbook_to(const QString& path) {
   return session_->export_workbook(path_of(path), summary_->keywords());

@@ -56,6 +56,7 @@ class BatchWindow : public QWidget, private BatchView {
   // file named on the command line.
   void open_file(const QString& path);
   bool import_lines(const QString& text);
+  // The clipboard's text as titles, asking first when answers would be lost: the button and Ctrl+V.
   void paste_titles();
   bool start() { return session_->start(); }
   void pause_or_go_on() { session_->pause_or_go_on(); }

@@ -289,6 +289,26 @@ class BatchWindowTest : public QObject {
     QVERIFY(!later->offer_kept_batch());
   }
 
+  // Closing mid-run asks; No keeps the window and its run, Yes closes it and keeps the batch.
+  void closing_mid_run_asks_first() {
+    auto window = make_window();
+    delay_ms_ = 200;
+    QVERIFY(window->import_lines(numbered_titles(4).join('\n')));
+    window->show();
+    QVERIFY(window->start());
+    QString asked;
+    window->answer_question = [&](const QString& question) {
+      asked = question;
+      return false;
+    };
+    QVERIFY(!window->close());
+    QVERIFY2(asked.contains(QStringLiteral("要关闭窗口吗？")), qPrintable(asked));
+    QVERIFY(window->isVisible());
+    QVERIFY(window->running());
+    window->answer_question = [](const QString&) { return true; };
+    QVERIFY(window->close());
+  }
+
   void exports_a_workbook_and_lexomir_clis_csv() {
     auto window = make_window();
     QVERIFY(window->import_lines(QStringLiteral("北京大学\n坏\n")));
