@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +31,11 @@
 #include "batch/proxy_list.h"
 #include "platform/inet/cookie_file.h"
 #include "window/batch_export.h"
+
+#include "app/batch_table.h"
+#include "app/file_dialogs.h"
+#include "app/row_follower.h"
+#include "platform/folders/folders.h"
 
 namespace lexomir::ui {
 namespace {
@@ -77,7 +81,12 @@ void save_cookies() { platform::save_cookie_file(platform::default_cookie_file()
 }  // namespace
 
 BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
-    : QWidget(parent, Qt::Window), config_(std::move(config)), keep_(config_.data_folder), model_(this) {
+    : QWidget(parent, Qt::Window),
+      config_(std::move(config)),
+      keep_(config_.data_folder),
+      model_(this),
+      dialog_folder_(config_.data_folder,
+                     config_.documents.empty() ? platform::documents_folder() : config_.documents) {
   setWindowTitle(QStringLiteral("批量分词 - Lexomir"));
   setWindowIcon(QIcon(QStringLiteral(":/lexomir/lexomir.png")));
   // The main window ends the program when it closes; this one does not.
@@ -143,12 +152,11 @@ void BatchWindow::build_controls() {
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setWordWrap(false);
-  table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setColumnWidth(BatchModel::kTitle, 200);
-  table_->setColumnWidth(BatchModel::kResult, 220);
-  table_->setColumnWidth(BatchModel::kCut, 380);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  style_batch_table(table_);
+  new RowFollower(table_, [this](int row) {
+    return row < static_cast<int>(model_.rows().size()) &&
+           model_.rows()[static_cast<std::size_t>(row)].state == RowState::kAsking;
+  });
   layout->addWidget(table_, 1);
 
   auto* progress_row = new QHBoxLayout;
@@ -181,10 +189,8 @@ void BatchWindow::build_controls() {
   layout->addWidget(note_);
 
   connect(import_, &QPushButton::clicked, this, [this] {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("导入标题"), QString(),
-                                     QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+    const QString path = ask_file_to_open(this, dialog_folder_, QStringLiteral("导入标题"),
+                                          QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"));
     if (!path.isEmpty() && may_replace_answers()) import_in_background(path, std::nullopt);
   });
   connect(paste_, &QPushButton::clicked, this, [this] {
@@ -200,15 +206,14 @@ void BatchWindow::build_controls() {
   connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
   connect(retry_, &QPushButton::clicked, this, [this] { retry_failed(); });
   connect(export_xlsx_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出 Excel"), QStringLiteral("分词结果.xlsx"),
-        QStringLiteral("Excel 工作簿 (*.xlsx)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path =
+        ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 Excel"), QStringLiteral("分词结果.xlsx"),
+                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (!path.isEmpty()) export_workbook_to(path.endsWith(QStringLiteral(".xlsx")) ? path : path + ".xlsx");
   });
   connect(export_csv_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出 CSV"), QStringLiteral("分词结果.csv"), QStringLiteral("CSV 文件 (*.csv)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 CSV"),
+                                          QStringLiteral("分词结果.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (!path.isEmpty()) export_csv_to(path);
   });
   connect(copy_, &QPushButton::clicked, this, [this] { copy_selected(); });
@@ -218,7 +223,7 @@ void BatchWindow::build_controls() {
   auto* paste_keys = new QShortcut(QKeySequence::Paste, table_);
   paste_keys->setContext(Qt::WidgetShortcut);
   connect(paste_keys, &QShortcut::activated, this, [this] { paste_titles(); });
-  resize(980, 600);
+  resize(1100, 600);
 }
 
 void BatchWindow::showEvent(QShowEvent* event) {

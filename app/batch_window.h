@@ -15,6 +15,7 @@
 #include "app/batch_model.h"
 #include "window/batch_run.h"
 #include "window/batch_titles.h"
+#include "window/dialog_folder.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -30,6 +31,7 @@ namespace lexomir::ui {
 struct BatchWindowConfig {
   std::string host = kDefaultSearchHost;  // the search service
   std::string data_folder;                // where the batch is kept as it runs
+  std::string documents = {};             // where file dialogs first start; the user's documents when empty
 };
 
 class BatchWindow : public QWidget {
@@ -96,6 +98,7 @@ class BatchWindow : public QWidget {
   BatchWindowConfig config_;
   BatchKeep keep_;
   BatchModel model_;
+  DialogFolder dialog_folder_;
   std::unique_ptr<BatchRun> run_;
   bool running_ = false;
   bool pausing_ = false;
