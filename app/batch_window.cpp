@@ -36,6 +36,7 @@
 #include "app/file_dialogs.h"
 #include "app/row_follower.h"
 #include "platform/folders/folders.h"
+#include "window/batch_reasons.h"
 
 namespace lexomir::ui {
 namespace {
@@ -412,8 +413,7 @@ std::optional<BatchRunSettings> BatchWindow::run_settings(QString& problem) cons
   ProxyListFault fault;
   const std::optional<std::vector<std::string>> proxies = split_proxy_list(list.toStdString(), fault);
   if (!proxies) {
-    problem = QStringLiteral("代理“%1”写得不对：%2（应为 IP地址:端口号）")
-                  .arg(QString::fromStdString(fault.shown), QString::fromStdString(fault.fault));
+    problem = QString::fromStdString(proxy_reason(fault));
     return std::nullopt;
   }
   for (const std::string& proxy : *proxies) settings.proxies.push_back(to_gbk(QString::fromStdString(proxy)));
