@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/files.h"
+#include "platform/folders/folders.h"
 #include "tests/support/temp_folder.h"
 
 namespace lexomir::ui {
@@ -17,8 +19,8 @@ class DialogFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(root_.ok());
-    std::filesystem::create_directories(documents_);
-    std::filesystem::create_directories(elsewhere_);
+    std::filesystem::create_directories(platform::system_path(documents_));
+    std::filesystem::create_directories(platform::system_path(elsewhere_));
   }
   TempDir root_;
   const std::string data_ = root_.file("data/Lexomir");  // not made yet: the first remembering makes it
@@ -29,21 +31,21 @@ class DialogFolderTest : public ::testing::Test {
 TEST_F(DialogFolderTest, StartsInDocumentsThenWhereTheUserLastWentEvenInTheNextRun) {
   DialogFolder folder(data_, documents_);
   EXPECT_EQ(folder.start(), documents_);
-  EXPECT_EQ(folder.suggested("分词结果.xlsx"), documents_ + "/分词结果.xlsx");
+  EXPECT_EQ(folder.suggested("分词结果.xlsx"), platform::path_in(documents_, "分词结果.xlsx"));
   folder.went_to(elsewhere_ + "/标题.xlsx");
   EXPECT_EQ(folder.start(), elsewhere_);
-  EXPECT_EQ(folder.suggested("分词结果.csv"), elsewhere_ + "/分词结果.csv");
+  EXPECT_EQ(folder.suggested("分词结果.csv"), platform::path_in(elsewhere_, "分词结果.csv"));
   EXPECT_EQ(DialogFolder(data_, documents_).start(), elsewhere_);
 }
 
 TEST_F(DialogFolderTest, AFolderThatIsGoneOrAFileThatIsNoneOfOursStartsInDocuments) {
   DialogFolder folder(data_, documents_);
   folder.went_to(elsewhere_ + "/标题.xlsx");
-  std::filesystem::remove_all(elsewhere_);  // a USB stick unplugged
+  std::filesystem::remove_all(platform::system_path(elsewhere_));  // a USB stick unplugged
   EXPECT_EQ(folder.start(), documents_);
   for (const std::string& held : {std::string(), std::string("not/a/folder"), std::string("a\0b", 3),
                                   std::string(100000, 'x'), root_.file("data/Lexomir/dialog-folder")}) {
-    std::ofstream(folder.memory_file(), std::ios::binary | std::ios::trunc) << held;
+    std::ofstream(platform::system_path(folder.memory_file()), std::ios::binary | std::ios::trunc) << held;
     EXPECT_EQ(folder.start(), documents_) << held.size();
   }
 }
