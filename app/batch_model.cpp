@@ -4,6 +4,20 @@
 #include <QColor>
 
 namespace lexomir::ui {
+namespace {
+
+// A cell shows at most this many bytes of its text: a row is one line, and a text of megabytes (a title kept
+// by an older build, a page's worth of words) would be converted whole at every paint only to be elided.
+constexpr std::size_t kLongestShownText = 4000;
+
+QString shown(const std::string& text) {
+  if (text.size() <= kLongestShownText) return QString::fromStdString(text);
+  std::size_t keep = kLongestShownText;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(keep)) + QChar(0x2026);  // …
+}
+
+}  // namespace
 
 int BatchModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows().size());
@@ -17,17 +31,17 @@ QVariant BatchModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     switch (index.column()) {
       case kTitle:
-        return QString::fromStdString(row.title);
+        return shown(row.title);
       case kResult:
-        return QString::fromStdString(result_text(row));
+        return shown(result_text(row));
       case kCut:
         if (role == Qt::ToolTipRole && !row.cut.fragments.empty()) {
           return QStringLiteral("〔整〕整个标题  〔分〕标题的一部分  〔扩〕标题里没有的词（同义、变体）\n") +
-                 QString::fromStdString(cut_text(row.cut));
+                 shown(cut_text(row.cut));
         }
-        return QString::fromStdString(cut_text(row.cut));
+        return shown(cut_text(row.cut));
       case kStatus:
-        return QString::fromStdString(status_text(row));
+        return shown(status_text(row));
     }
   }
   if (role == Qt::ForegroundRole && index.column() == kStatus && row.answer) {

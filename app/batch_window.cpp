@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -25,6 +24,12 @@
 
 #include "app/batch_summary_panel.h"
 #include "platform/inet/cookie_file.h"
+
+#include "app/batch_table.h"
+#include "app/file_dialogs.h"
+#include "app/row_follower.h"
+#include "platform/folders/folders.h"
+#include "window/batch_reasons.h"
 
 namespace lexomir::ui {
 namespace {
@@ -49,7 +54,10 @@ std::string path_of(const QString& path) { return QFile::encodeName(path).toStdS
 
 }  // namespace
 
-BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent) : QWidget(parent, Qt::Window) {
+BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      dialog_folder_(config.data_folder,
+                     config.documents.empty() ? platform::documents_folder() : config.documents) {
   setWindowTitle(QStringLiteral("批量分词 - Lexomir"));
   setWindowIcon(QIcon(QStringLiteral(":/lexomir/lexomir.png")));
   // The main window ends the program when it closes; this one does not.
@@ -122,12 +130,11 @@ void BatchWindow::build_controls() {
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setWordWrap(false);
-  table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setColumnWidth(BatchModel::kTitle, 200);
-  table_->setColumnWidth(BatchModel::kResult, 220);
-  table_->setColumnWidth(BatchModel::kCut, 380);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  style_batch_table(table_);
+  new RowFollower(table_, [this](int row) {
+    return row < static_cast<int>(session_->rows().size()) &&
+           session_->rows()[static_cast<std::size_t>(row)].state == RowState::kAsking;
+  });
   // The summary follows the table's rows by itself; it sits beside them, shown on demand.
   auto* split = named(new QSplitter(Qt::Horizontal, this), "batchSplit");
   split->addWidget(table_);
@@ -171,10 +178,8 @@ void BatchWindow::build_controls() {
   layout->addWidget(note_);
 
   connect(import_, &QPushButton::clicked, this, [this] {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("导入标题"), QString(),
-                                     QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+    const QString path = ask_file_to_open(this, dialog_folder_, QStringLiteral("导入标题"),
+                                          QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"));
     if (!path.isEmpty()) open_file(path);
   });
   connect(paste_, &QPushButton::clicked, this, [this] { paste_titles(); });
@@ -186,15 +191,14 @@ void BatchWindow::build_controls() {
   connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
   connect(retry_, &QPushButton::clicked, this, [this] { retry_failed(); });
   connect(export_xlsx_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出 Excel"), QStringLiteral("分词结果.xlsx"),
-        QStringLiteral("Excel 工作簿 (*.xlsx)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path =
+        ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 Excel"), QStringLiteral("分词结果.xlsx"),
+                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (!path.isEmpty()) export_workbook_to(path.endsWith(QStringLiteral(".xlsx")) ? path : path + ".xlsx");
   });
   connect(export_csv_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出 CSV"), QStringLiteral("分词结果.csv"), QStringLiteral("CSV 文件 (*.csv)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 CSV"),
+                                          QStringLiteral("分词结果.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (!path.isEmpty()) export_csv_to(path);
   });
   connect(copy_, &QPushButton::clicked, this, [this] { copy_selected(); });
@@ -204,7 +208,7 @@ void BatchWindow::build_controls() {
   auto* paste_keys = new QShortcut(QKeySequence::Paste, table_);
   paste_keys->setContext(Qt::WidgetShortcut);
   connect(paste_keys, &QShortcut::activated, this, [this] { paste_titles(); });
-  resize(980, 600);
+  resize(1100, 600);
 }
 
 void BatchWindow::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include "app/batch_model.h"
 #include "window/batch_keep.h"
 #include "window/batch_session.h"
+#include "window/dialog_folder.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -29,6 +30,7 @@ class BatchSummaryPanel;
 struct BatchWindowConfig {
   std::string host = kDefaultSearchHost;  // the search service
   std::string data_folder;                // where the batch is kept as it runs
+  std::string documents = {};             // where file dialogs first start; the user's documents when empty
 };
 
 class BatchWindow : public QWidget, private BatchView {
@@ -95,6 +97,7 @@ class BatchWindow : public QWidget, private BatchView {
   void update_buttons();
   void update_progress();
 
+  DialogFolder dialog_folder_;  // where the file dialogs start
   std::unique_ptr<BatchSession> session_;
   std::unique_ptr<BatchModel> model_;
   bool offered_ = false;

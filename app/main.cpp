@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/qt_translations.h"
 #include "app/startup.h"
 #include "lexomir/version.h"
 #include "platform/files/files.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
   std::optional<QApplication> application(std::in_place, argc, argv);
   // The data folder follows from this name, and the command-line tool finds the same one without Qt.
   QCoreApplication::setApplicationName(QString::fromUtf8(lexomir::platform::kProgramName));
+  lexomir::ui::install_qt_translation(*application);
   lexomir::ui::StartupConfig config = lexomir::ui::config_from_system();
   lexomir::ui::read_batch_arguments(QCoreApplication::arguments(), config);
   const lexomir::platform::PersistentCookies cookies(lexomir::platform::default_cookie_file());

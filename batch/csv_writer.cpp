@@ -28,14 +28,14 @@ bool looks_like_formula(const std::string& text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
 }
 
-
 CsvRows parse_csv(const std::string& content) {
   CsvRows parsed;
   CsvRow row;
   std::string field;
   std::size_t line = 1;
   bool field_started = false;  // a quoted cell has closed: only a comma or a line end may follow
-  auto fail = [&](const char* what) {
+  auto fail = [&](CsvFault fault, const char* what) {
+    parsed.fault = fault;
     parsed.error = what;
     parsed.error_line = line;
     return parsed;
@@ -43,7 +43,7 @@ CsvRows parse_csv(const std::string& content) {
   for (std::size_t i = 0; i < content.size(); ++i) {
     const char c = content[i];
     if (c == '"') {
-      if (field_started || !field.empty()) return fail("a quote inside a cell");
+      if (field_started || !field.empty()) return fail(CsvFault::kQuoteInCell, "a quote inside a cell");
       // A quoted cell, to its closing quote; doubled quotes stand for one.
       for (++i;; ++i) {
         if (i >= content.size()) {
@@ -78,9 +78,9 @@ CsvRows parse_csv(const std::string& content) {
       parsed.complete_bytes = i + 1;
       ++line;
     } else if (c == '\r' && i + 1 < content.size()) {
-      return fail("a carriage return inside a cell");
+      return fail(CsvFault::kCarriageReturnInCell, "a carriage return inside a cell");
     } else if (field_started) {
-      return fail("text after a quoted cell");
+      return fail(CsvFault::kTextAfterQuotedCell, "text after a quoted cell");
     } else {
       field += c;
     }

@@ -49,12 +49,16 @@ struct CsvRow {
   std::size_t line = 1;  // the line it starts on
 };
 
+// What stops content from being RFC 4180.
+enum class CsvFault { kNone, kQuoteInCell, kCarriageReturnInCell, kTextAfterQuotedCell };
+
 struct CsvRows {
   std::vector<CsvRow> rows;  // every complete row, in order
   // What follows the last complete row: a row cut short, unless error says the content is not CSV.
   std::size_t complete_bytes = 0;
-  bool tail_spans_lines = false;  // that row is cut inside a quoted cell that holds a line break
-  std::string error;              // where the content stops being RFC 4180, such as a quote inside a cell
+  bool tail_spans_lines = false;     // that row is cut inside a quoted cell that holds a line break
+  std::string error;                 // where the content stops being RFC 4180, such as a quote inside a cell
+  CsvFault fault = CsvFault::kNone;  // the same, as a kind
   std::size_t error_line = 0;
 };
 

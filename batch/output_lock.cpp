@@ -6,13 +6,17 @@ namespace lexomir {
 
 OutputLock::OutputLock(const std::string& path) {
   const std::optional<std::string> target = platform::link_target(path, error_);
-  if (!target) return;
+  if (!target) {
+    fault_ = platform::last_file_fault();
+    return;
+  }
   target_ = *target;
   lock_ = std::make_unique<platform::FileLock>(lock_file_of(target_), std::chrono::milliseconds(0),
                                                /*follow_links=*/false);
   if (lock_->state() != platform::FileLock::State::kLocked) {
     state_ = lock_->state() == platform::FileLock::State::kBusy ? State::kBusy : State::kFailed;
     error_ = lock_->error();
+    fault_ = state_ == State::kBusy ? platform::FileFault::kInUse : platform::last_file_fault();
     lock_.reset();
     return;
   }
@@ -23,12 +27,14 @@ OutputLock::OutputLock(const std::string& path) {
     if (marker_->state() != platform::FileLock::State::kLocked) {
       state_ = marker_->state() == platform::FileLock::State::kBusy ? State::kBusy : State::kFailed;
       error_ = marker_->error();
+      fault_ = state_ == State::kBusy ? platform::FileFault::kInUse : platform::last_file_fault();
       marker_.reset();
       lock_.reset();
       return;
     }
   }
   if (!platform::finish_interrupted_replacement(target_, error_)) {
+    fault_ = platform::last_file_fault();
     marker_.reset();
     lock_.reset();
     return;

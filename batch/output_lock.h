@@ -25,6 +25,8 @@ class OutputLock {
   // Why the lock was not taken, or what a crash left that could not be finished; empty when another holder
   // had it.
   const std::string& error() const { return error_; }
+  // Its kind, for a message in the user's language.
+  platform::FileFault fault() const { return fault_; }
   // The file the lock stands for, links followed.
   const std::string& target() const { return target_; }
 
@@ -40,6 +42,7 @@ class OutputLock {
  private:
   State state_ = State::kFailed;
   std::string error_;
+  platform::FileFault fault_ = platform::FileFault::kNone;
   std::string target_;
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<platform::FileLock> marker_;

@@ -19,8 +19,8 @@ std::optional<std::vector<std::string>> split_proxy_list(std::string_view text, 
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
     const std::string proxy(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
-    if (const std::optional<std::string> wrong = proxy_fault(proxy)) {
-      fault = {number, shown_proxy(proxy), *wrong};
+    if (const std::optional<ProxyFault> wrong = proxy_fault_kind(proxy)) {
+      fault = {number, shown_proxy(proxy), proxy_fault_text(*wrong), *wrong};
       return std::nullopt;
     }
     proxies.push_back(proxy);

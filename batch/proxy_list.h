@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "web/proxy_text.h"
+
 namespace lexomir {
 
 struct ProxyListFault {
-  int line = 0;       // 1-based
-  std::string shown;  // the proxy as it may be shown: never its password
-  std::string fault;  // what is wrong with it
+  int line = 0;                          // 1-based
+  std::string shown;                     // the proxy as it may be shown: never its password
+  std::string fault;                     // what is wrong with it
+  ProxyFault kind = ProxyFault::kEmpty;  // the same, as a kind
 };
 
 // The proxies in order, or nothing with fault set.

@@ -19,6 +19,8 @@ build_and_run=(
   libxlsxwriter-dev libminizip-dev libexpat1-dev
   # The banner is a JPEG, read by Qt's image plug-in; the window's Chinese captions need a CJK font.
   libqt6gui6 fonts-wqy-microhei
+  # Qt's own buttons and file dialogs in Chinese, beside the Chinese window.
+  qt6-translations-l10n
 )
 package_adds=(
   dpkg-dev file

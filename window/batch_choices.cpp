@@ -5,6 +5,7 @@
 
 #include "batch/proxy_list.h"
 #include "text/codepage.h"
+#include "window/batch_reasons.h"
 
 namespace lexomir::ui {
 namespace {
@@ -46,7 +47,7 @@ std::optional<std::vector<Text>> proxies_of(const std::string& typed, std::strin
   ProxyListFault fault;
   const std::optional<std::vector<std::string>> proxies = split_proxy_list(one_a_line(typed), fault);
   if (!proxies) {
-    problem = "代理“" + fault.shown + "”写得不对：" + fault.fault + "（应为 IP地址:端口号）";
+    problem = proxy_reason(fault);
     return std::nullopt;
   }
   std::vector<Text> gbk;

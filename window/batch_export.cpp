@@ -8,6 +8,7 @@
 #include "batch/output_lock.h"
 #include "platform/files/files.h"
 #include "text/codepage.h"
+#include "window/batch_reasons.h"
 #include "window/batch_summary.h"
 
 namespace lexomir::ui {
@@ -44,6 +45,12 @@ WorkbookSheet summary_sheet(const SummaryTable& table) {
       WorkbookChart{table.name,  table.chart_values.size() > 1, table.chart_labels, table.chart_values,
                     kChartWords, table.columns.size() + 1};
   return sheet;
+}
+
+// Why the export cannot have the file: another writer has it, or the file or its folder will not be written.
+std::string refusal(const OutputLock& lock, const std::string& path) {
+  return lock.state() == OutputLock::State::kBusy ? lock.refusal_for_window(path)
+                                                  : file_write_reason(lock.fault());
 }
 
 }  // namespace
@@ -99,9 +106,11 @@ std::vector<WorkbookSheet> batch_sheets(const std::vector<BatchRow>& rows, const
 WorkbookWritten export_workbook(const std::string& path, const std::vector<BatchRow>& rows,
                                 const TextArray& keywords) {
   OutputLock lock(path);
-  if (!lock.locked()) return {false, lock.refusal_for_window(path), 0};
+  if (!lock.locked()) return {false, refusal(lock, path), 0};
   lock.release_file();
-  return write_workbook(path, batch_sheets(rows, keywords));
+  WorkbookWritten written = write_workbook(path, batch_sheets(rows, keywords));
+  if (!written.ok) written.error = workbook_write_reason(written);
+  return written;
 }
 
 std::string batch_csv(const std::vector<BatchRow>& rows) {
@@ -120,12 +129,16 @@ std::string batch_csv(const std::vector<BatchRow>& rows) {
 bool export_csv(const std::string& path, const std::vector<BatchRow>& rows, std::string& error) {
   OutputLock lock(path);
   if (!lock.locked()) {
-    error = lock.refusal_for_window(path);
+    error = refusal(lock, path);
     return false;
   }
   lock.release_file();
-  return platform::replace_content(path, batch_csv(rows),
-                                   {platform::LinkHandling::kReplaceTarget, std::nullopt}, error);
+  if (platform::replace_content(path, batch_csv(rows), {platform::LinkHandling::kReplaceTarget, std::nullopt},
+                                error)) {
+    return true;
+  }
+  error = file_write_reason(platform::last_file_fault());
+  return false;
 }
 
 }  // namespace lexomir::ui

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "window/batch_import_sniff.h"
-#include "window/batch_import_titles.h"
-#include "window/batch_import_tsv.h"
 #include "batch/csv_writer.h"
 #include "platform/files/files.h"
 #include "text/file_encoding.h"
+#include "window/batch_import_sniff.h"
+#include "window/batch_import_titles.h"
+#include "window/batch_import_tsv.h"
+#include "window/batch_reasons.h"
 #include "workbook/workbook_reader.h"
 
 namespace lexomir::ui {
@@ -110,13 +111,22 @@ TitleList read_workbook_titles(const std::string& path, const TitleImportOptions
   limits.longest_cell = kLongestWorkbookCell;
   std::optional<Worksheet> sheet = read_first_worksheet(path, error, limits, options.progress);
   if (!sheet) {
-    if (error == kWorksheetReadingStopped) return refused(kImportStopped);
-    // A file named .xlsx that is no zip: say what it is, when its first bytes tell.
-    std::string unused;
-    if (const auto bytes = platform::read_regular_file(path, kLargestTitlesFile, true, unused)) {
-      if (auto what = refusal_by_signature(*bytes, true)) return refused(std::move(*what));
+    const WorksheetFault fault = last_worksheet_fault();
+    if (fault == WorksheetFault::kStopped) return refused(kImportStopped);
+    if (fault == WorksheetFault::kNotWorkbook) {
+      // A file that cannot be opened at all is no zip either: say why it cannot; a file named .xlsx that is
+      // no zip: say what it is, when its first bytes tell.
+      std::string file_error;
+      const auto bytes = platform::read_regular_file(path, kLargestTitlesFile, true, file_error);
+      const platform::FileFault file_fault =
+          file_error.empty() ? platform::FileFault::kMissing : platform::last_file_fault();
+      if (!bytes && file_fault != platform::FileFault::kTooLarge)
+        return refused(file_read_reason(file_fault));
+      if (bytes) {
+        if (auto what = refusal_by_signature(*bytes, true)) return refused(std::move(*what));
+      }
     }
-    return refused("不是可以读取的 Excel 工作簿（" + error + "）");
+    return refused(worksheet_reason(fault));
   }
   return titles_from_sheet(std::move(*sheet), options, {});
 }
@@ -127,7 +137,7 @@ TitleList read_delimited_titles(std::string text, bool csv, const TitleImportOpt
     if (!text.empty() && text.back() != '\n') text += '\n';
     const CsvRows rows = parse_csv(text);
     if (!rows.error.empty()) {
-      return refused("CSV 文件第 " + std::to_string(rows.error_line) + " 行无法读取（" + rows.error + "）");
+      return refused(csv_reason(rows.fault, rows.error_line));
     }
     if (rows.complete_bytes < text.size()) {
       return refused("CSV 文件第 " + std::to_string(rows.rows.size() + 1) + " 行的引号没有闭合");
@@ -181,7 +191,10 @@ TitleList read_titles_file(const std::string& path, const TitleImportOptions& op
   if (ends_with(path, ".xlsx")) return read_workbook_titles(path, options);
   std::string error;
   std::optional<std::string> bytes = platform::read_regular_file(path, kLargestTitlesFile, true, error);
-  if (!bytes) return refused(error.empty() ? "文件不存在" : "无法读取文件（" + error + "）");
+  if (!bytes) {
+    return refused(
+        file_read_reason(error.empty() ? platform::FileFault::kMissing : platform::last_file_fault()));
+  }
   if (options.progress && !options.progress(0, bytes->size())) return refused(kImportStopped);
   if (auto what = refusal_by_signature(*bytes, false)) return refused(std::move(*what));
   if (bytes->find_first_not_of(" \t\r\n") == std::string::npos) {

@@ -18,6 +18,14 @@
 namespace lexomir {
 namespace {
 
+thread_local WorksheetFault worksheet_fault = WorksheetFault::kNone;
+
+// The error text of a failure, its kind kept for last_worksheet_fault.
+std::string fail_with(WorksheetFault fault, std::string text) {
+  worksheet_fault = fault;
+  return text;
+}
+
 struct ZipClose {
   void operator()(void* zip) const { unzClose(zip); }
 };
@@ -47,7 +55,7 @@ std::optional<std::string> read_part(void* zip, const std::string& name, std::si
                                      std::string& error) {
   if (unzLocateFile(zip, name.c_str(), 0) != UNZ_OK) return std::nullopt;
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    error = "the workbook's part " + name + " cannot be read";
+    error = fail_with(WorksheetFault::kDamaged, "the workbook's part " + name + " cannot be read");
     return std::nullopt;
   }
   std::string bytes;
@@ -57,14 +65,15 @@ std::optional<std::string> read_part(void* zip, const std::string& name, std::si
   while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
     if (bytes.size() + static_cast<std::size_t>(got) > limit) {
       unzCloseCurrentFile(zip);
-      error = "the workbook's part " + name + " is larger than " + std::to_string(limit >> 20) + " MB";
+      error = fail_with(WorksheetFault::kTooLarge, "the workbook's part " + name + " is larger than " +
+                                                       std::to_string(limit >> 20) + " MB");
       return std::nullopt;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   const bool whole = unzCloseCurrentFile(zip) == UNZ_OK && got == 0;
   if (!whole) {
-    error = "the workbook's part " + name + " is damaged";
+    error = fail_with(WorksheetFault::kDamaged, "the workbook's part " + name + " is damaged");
     return std::nullopt;
   }
   return bytes;
@@ -93,7 +102,7 @@ template <typename Handler>
 bool parse(const std::string& xml, Handler& handler, const std::string& part, std::string& error) {
   const Parser parser = handler_parser(handler);
   if (!parser) {
-    error = "out of memory";
+    error = fail_with(WorksheetFault::kOutOfMemory, "out of memory");
     return false;
   }
   const std::size_t chunk = 1u << 20;
@@ -101,8 +110,9 @@ bool parse(const std::string& xml, Handler& handler, const std::string& part, st
     const std::size_t size = std::min(chunk, xml.size() - std::min(at, xml.size()));
     const bool last = at + size >= xml.size();
     if (XML_Parse(parser.get(), xml.data() + at, static_cast<int>(size), last) != XML_STATUS_OK) {
-      error = "the workbook's part " + part + " is not well-formed XML (" +
-              XML_ErrorString(XML_GetErrorCode(parser.get())) + ")";
+      error =
+          fail_with(WorksheetFault::kDamaged, "the workbook's part " + part + " is not well-formed XML (" +
+                                                  XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
       return false;
     }
     if (handler.failed()) {
@@ -125,7 +135,7 @@ Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handl
   unz_file_info64 info{};
   unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    error = "the workbook's part " + name + " cannot be read";
+    error = fail_with(WorksheetFault::kDamaged, "the workbook's part " + name + " cannot be read");
     return Streamed::kFailed;
   }
   struct CloseCurrent {
@@ -134,7 +144,7 @@ Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handl
   } close_current{zip};
   const Parser parser = handler_parser(handler);
   if (!parser) {
-    error = "out of memory";
+    error = fail_with(WorksheetFault::kOutOfMemory, "out of memory");
     return Streamed::kFailed;
   }
   const std::size_t total = static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, limit));
@@ -143,17 +153,19 @@ Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handl
   for (;;) {
     const int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (got < 0) {
-      error = "the workbook's part " + name + " is damaged";
+      error = fail_with(WorksheetFault::kDamaged, "the workbook's part " + name + " is damaged");
       return Streamed::kFailed;
     }
     done += static_cast<std::size_t>(got);
     if (done > limit) {
-      error = "the workbook's part " + name + " is larger than " + std::to_string(limit >> 20) + " MB";
+      error = fail_with(WorksheetFault::kTooLarge, "the workbook's part " + name + " is larger than " +
+                                                       std::to_string(limit >> 20) + " MB");
       return Streamed::kFailed;
     }
     if (XML_Parse(parser.get(), buffer.data(), got, got == 0) != XML_STATUS_OK) {
-      error = "the workbook's part " + name + " is not well-formed XML (" +
-              XML_ErrorString(XML_GetErrorCode(parser.get())) + ")";
+      error =
+          fail_with(WorksheetFault::kDamaged, "the workbook's part " + name + " is not well-formed XML (" +
+                                                  XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
       return Streamed::kFailed;
     }
     if (handler.failed()) {
@@ -162,7 +174,7 @@ Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handl
     }
     if (got == 0) return Streamed::kDone;
     if (progress && !progress(done, std::max(done, total))) {
-      error = kWorksheetReadingStopped;
+      error = fail_with(WorksheetFault::kStopped, kWorksheetReadingStopped);
       return Streamed::kFailed;
     }
   }
@@ -294,7 +306,8 @@ struct SharedStringsHandler {
   void text(std::string_view text) {
     if (!in_text) return;
     bytes += text.size();
-    if (bytes > limit) failure = "the workbook's strings are larger than its limit";
+    if (bytes > limit)
+      failure = fail_with(WorksheetFault::kTooLarge, "the workbook's strings are larger than its limit");
     bool was_cut = cut.back();
     append_bounded(strings.back(), text, longest, was_cut);
     cut.back() = was_cut;
@@ -335,7 +348,8 @@ struct SheetHandler {
             "a row of the worksheet is numbered '" + shown_attribute(r) + "' (rows are numbered from 1)";
         return;
       }
-      if (row > limits.most_rows) failure = "the worksheet has more rows than a worksheet holds";
+      if (row > limits.most_rows)
+        failure = fail_with(WorksheetFault::kTooLarge, "the worksheet has more rows than a worksheet holds");
       column = 0;
     } else if (element == "c") {
       in_cell = true;
@@ -348,7 +362,9 @@ struct SheetHandler {
       if (const auto index = column_index(reference.substr(0, letters)); index && !reference.empty()) {
         column = *index;
       }
-      if (column >= limits.most_columns) failure = "the worksheet has more columns than a worksheet holds";
+      if (column >= limits.most_columns)
+        failure =
+            fail_with(WorksheetFault::kTooLarge, "the worksheet has more columns than a worksheet holds");
     } else if (element == "rPh") {
       ++phonetic;
     } else if (in_cell && element == "f") {
@@ -391,7 +407,7 @@ struct SheetHandler {
     if (type == "s") {
       const unsigned long index = std::strtoul(value.c_str(), nullptr, 10);
       if (shared == nullptr || index >= shared->strings.size()) {
-        failure = "a cell names a string the workbook does not hold";
+        failure = fail_with(WorksheetFault::kDamaged, "a cell names a string the workbook does not hold");
         return;
       }
       text = &shared->strings[index];
@@ -413,7 +429,9 @@ struct SheetHandler {
     }
     if (column >= cells_in_column.size()) cells_in_column.resize(column + 1, 0);
     if (++cells_in_column[column] > limits.most_rows) {
-      failure = "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)";
+      failure =
+          fail_with(WorksheetFault::kTooLarge,
+                    "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)");
       return;
     }
     text_bytes += text->size();
@@ -522,15 +540,18 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
                                               const WorksheetLimits& limits,
                                               const WorksheetProgress& progress) {
   error.clear();
+  worksheet_fault = WorksheetFault::kNone;
   const Zip zip(open_zip_for_reading(path));
   if (!zip) {
-    error = "'" + path + "' is not an .xlsx workbook";
+    error = fail_with(WorksheetFault::kNotWorkbook, "'" + path + "' is not an .xlsx workbook");
     return std::nullopt;
   }
   const std::optional<std::string> workbook_xml =
       read_part(zip.get(), "xl/workbook.xml", limits.largest_part, error);
   if (!workbook_xml) {
-    if (error.empty()) error = "'" + path + "' is not an .xlsx workbook (it has no xl/workbook.xml)";
+    if (error.empty())
+      error = fail_with(WorksheetFault::kNotWorkbook,
+                        "'" + path + "' is not an .xlsx workbook (it has no xl/workbook.xml)");
     return std::nullopt;
   }
   WorkbookHandler workbook;
@@ -569,7 +590,7 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
   sheet.limits = limits;
   switch (parse_part(zip.get(), sheet_part, limits.largest_part, sheet, error, progress)) {
     case Streamed::kMissing:
-      error = "the workbook has no worksheet " + sheet_part;
+      error = fail_with(WorksheetFault::kNotWorkbook, "the workbook has no worksheet " + sheet_part);
       return std::nullopt;
     case Streamed::kFailed:
       return std::nullopt;
@@ -582,5 +603,7 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
   read.cut_cells = sheet.cut_cells;
   return read;
 }
+
+WorksheetFault last_worksheet_fault() { return worksheet_fault; }
 
 }  // namespace lexomir

@@ -51,6 +51,18 @@ struct Worksheet {
 // The texts of one column from top to bottom, empty cells left out.
 std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column);
 
+// The kind of the last failure read_first_worksheet reported on this thread, beside its error text (which
+// stays as it is, for logs): read it at once after the call, as errno is read.
+enum class WorksheetFault {
+  kNone,
+  kNotWorkbook,  // no zip, or a zip without a workbook or its worksheet
+  kDamaged,      // a part cannot be unpacked, is not XML, or names what the workbook does not hold
+  kTooLarge,     // past a limit: a part's size, the text, the rows, the columns
+  kOutOfMemory,
+  kStopped,  // the progress said stop
+};
+WorksheetFault last_worksheet_fault();
+
 // The first worksheet of the workbook at path, in the workbook's own order; nothing, with error saying what
 // was wrong, when the file is no workbook or breaks a limit.
 std::optional<Worksheet> read_first_worksheet(const std::string& path, std::string& error,

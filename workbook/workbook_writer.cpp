@@ -104,6 +104,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
   ScratchFolder scratch;
   if (scratch.path().empty()) {
     written.error = "cannot make a temporary folder";
+    written.fault = WorkbookFault::kBuilding;
     return written;
   }
   // libxlsxwriter opens files by names in the system's code page (UTF-8 on Linux, the ANSI code page on
@@ -116,6 +117,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
   lxw_workbook* workbook = workbook_new_opt(zip_name.c_str(), &options);
   if (workbook == nullptr) {
     written.error = "cannot start the workbook";
+    written.fault = WorkbookFault::kBuilding;
     return written;
   }
   lxw_format* bold = workbook_add_format(workbook);
@@ -134,6 +136,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, page.name.c_str());
     if (sheet == nullptr) {
       written.error = "cannot add the sheet " + page.name;
+      written.fault = WorkbookFault::kBuilding;
       workbook_close(workbook);
       return written;
     }
@@ -163,17 +166,24 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
   if (failed != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
     written.error =
         std::string("cannot write the workbook: ") + lxw_strerror(failed != LXW_NO_ERROR ? failed : closed);
+    written.fault = failed == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE ? WorkbookFault::kTooManyRows
+                                                                     : WorkbookFault::kBuilding;
     return written;
   }
   // A workbook that cannot be read back whole must not replace the user's file with nothing.
   const std::optional<std::string> book = read_whole(zip_path);
   if (!book) {
     written.error = "cannot read back the workbook written";
+    written.fault = WorkbookFault::kBuilding;
     return written;
   }
   platform::ReplaceOptions replace;
   replace.links = platform::LinkHandling::kReplaceTarget;
   written.ok = platform::replace_content(path, *book, replace, written.error);
+  if (!written.ok) {
+    written.fault = WorkbookFault::kSaving;
+    written.file_fault = platform::last_file_fault();
+  }
   return written;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
+
 namespace lexomir {
 
 struct WorkbookCell {
@@ -41,10 +43,20 @@ struct WorkbookSheet {
 // What a cell holds at most (Excel's limit); longer texts are cut there and counted.
 inline constexpr std::size_t kLongestCellCharacters = 32767;
 
+// Where writing a workbook failed, beside the error text.
+enum class WorkbookFault {
+  kNone,
+  kBuilding,     // making it in the temporary folder (a full disk, no temporary folder)
+  kTooManyRows,  // more rows than a worksheet holds
+  kSaving,       // putting it in the user's file: file_fault says why
+};
+
 struct WorkbookWritten {
   bool ok = false;
   std::string error;
   std::size_t cells_cut = 0;  // texts longer than a cell holds
+  WorkbookFault fault = WorkbookFault::kNone;
+  platform::FileFault file_fault = platform::FileFault::kNone;
 };
 
 // Writes the sheets, in order, to path: the file is made whole beside the old one and then takes its place,

@@ -25,6 +25,23 @@ inline constexpr char kProgramName[] = "Lexomir";
 // %APPDATA%\Lexomir. Not created here.
 std::string program_data_folder();
 
+// The kind of failure the last call of this header that failed on this thread met, beside its error text
+// (which stays as it is, for lexomir-cli and logs): read it at once after the call, as errno is read. The
+// window tells the user the kind in the user's language and what to do about it.
+enum class FileFault {
+  kNone,
+  kMissing,     // the file, or a folder on its way, is not there
+  kDenied,      // no permission, or a read-only disk
+  kInUse,       // another program holds it
+  kDiskFull,    // no room left
+  kFolder,      // a folder where a file was meant
+  kNotRegular,  // a device, a pipe or such where a file was meant
+  kTooLarge,    // larger than the caller takes
+  kBadName,     // a name the system cannot take (too long, bad characters)
+  kOther,
+};
+FileFault last_file_fault();
+
 // The system's own form of a path the program holds, for the streams and std::filesystem calls that name a
 // file: std::ifstream(system_path(name)), std::filesystem::status(system_path(name)). On Windows it is the
 // UTF-16 of the UTF-8 name, on Linux the same bytes.

@@ -38,7 +38,46 @@ class Descriptor {
   int fd_;
 };
 
-std::string describe_errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+thread_local FileFault file_fault = FileFault::kNone;
+
+FileFault fault_of_errno(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileFault::kMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileFault::kDenied;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return FileFault::kInUse;
+    case ENOSPC:
+    case EDQUOT:
+      return FileFault::kDiskFull;
+    case EISDIR:
+      return FileFault::kFolder;
+    case EFBIG:
+      return FileFault::kTooLarge;
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return FileFault::kBadName;
+    default:
+      return FileFault::kOther;
+  }
+}
+
+// The error text of a failed call, its kind kept for last_file_fault.
+std::string failed(FileFault fault, std::string text) {
+  file_fault = fault;
+  return text;
+}
+
+std::string describe_errno(const std::string& what) {
+  const int code = errno;
+  return failed(fault_of_errno(code), what + ": " + std::strerror(code));
+}
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -79,7 +118,7 @@ std::optional<std::string> final_target(std::string path, std::string& error) {
     target.resize(static_cast<std::size_t>(length));
     path = (target.empty() || target.front() == '/') ? target : folder_of(path) + "/" + target;
   }
-  error = "too many links at '" + path + "'";
+  error = failed(FileFault::kOther, "too many links at '" + path + "'");
   return std::nullopt;
 }
 
@@ -194,7 +233,7 @@ bool replace_content(const std::string& path, std::string_view bytes, const Repl
   const bool replacing = ::lstat(target.c_str(), &old) == 0;
   if (replacing && S_ISREG(old.st_mode) && old.st_nlink > 1) return rewrite_in_place(target, bytes, error);
   if (replacing && S_ISDIR(old.st_mode)) {
-    error = "'" + target + "' is a folder";
+    error = failed(FileFault::kFolder, "'" + target + "' is a folder");
     return false;
   }
 
@@ -278,6 +317,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
   if (fd.get() < 0) {
     if (errno != ENOENT) error = describe_errno("cannot read '" + path + "'");
+    if (errno == ENOENT) file_fault = FileFault::kMissing;
     return std::nullopt;
   }
   struct stat info {};
@@ -286,11 +326,12 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {
-    error = "'" + path + "' is not a regular file";
+    error = failed(S_ISDIR(info.st_mode) ? FileFault::kFolder : FileFault::kNotRegular,
+                   "'" + path + "' is not a regular file");
     return std::nullopt;
   }
   if (static_cast<std::size_t>(info.st_size) > limit) {
-    error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+    error = failed(FileFault::kTooLarge, "'" + path + "' is larger than " + std::to_string(limit) + " bytes");
     return std::nullopt;
   }
   std::string content;
@@ -305,7 +346,8 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
     if (got == 0) break;
     // The file may grow while we read it; the limit holds all the same.
     if (content.size() + static_cast<std::size_t>(got) > limit) {
-      error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+      error =
+          failed(FileFault::kTooLarge, "'" + path + "' is larger than " + std::to_string(limit) + " bytes");
       return std::nullopt;
     }
     content.append(buffer, static_cast<std::size_t>(got));
@@ -353,7 +395,7 @@ std::optional<std::string> set_aside(const std::string& path, const std::string&
     error = describe_errno("cannot set '" + path + "' aside");
     return std::nullopt;
   }
-  error = "cannot set '" + path + "' aside: too many files set aside beside it";
+  error = failed(FileFault::kOther, "cannot set '" + path + "' aside: too many files set aside beside it");
   return std::nullopt;
 }
 
@@ -381,7 +423,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error_ = "'" + path + "' is not a regular file";
+    error_ = failed(FileFault::kNotRegular, "'" + path + "' is not a regular file");
     return;
   }
   if (lock_pause()) lock_pause()(path);
@@ -414,5 +456,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool
 FileLock::~FileLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
+
+FileFault last_file_fault() { return file_fault; }
 
 }  // namespace lexomir::platform

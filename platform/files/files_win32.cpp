@@ -33,7 +33,44 @@ std::string utf8(const std::wstring& text) {
   return out;
 }
 
+thread_local FileFault file_fault = FileFault::kNone;
+
+FileFault fault_of_code(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return FileFault::kMissing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileFault::kDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileFault::kInUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::kDiskFull;
+    case ERROR_DIRECTORY:
+      return FileFault::kFolder;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return FileFault::kBadName;
+    default:
+      return FileFault::kOther;
+  }
+}
+
+// The error text of a failed call, its kind kept for last_file_fault.
+std::string failed(FileFault fault, std::string text) {
+  file_fault = fault;
+  return text;
+}
+
 std::string describe_error(const std::string& what, DWORD code = GetLastError()) {
+  file_fault = fault_of_code(code);
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -96,7 +133,7 @@ std::optional<std::string> final_target(const std::string& path, std::string& er
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-      error = "'" + path + "' is a link to nothing";
+      error = failed(FileFault::kMissing, "'" + path + "' is a link to nothing");
     } else {
       error = describe_error("cannot follow '" + path + "'");
     }
@@ -211,7 +248,7 @@ bool replace_content(const std::string& path, std::string_view bytes, const Repl
   }
   const DWORD attributes = GetFileAttributesW(wide(target).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = "'" + target + "' is a folder";
+    error = failed(FileFault::kFolder, "'" + target + "' is a folder");
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -303,6 +340,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
                           follow_links ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD code = GetLastError();
+    file_fault = FileFault::kMissing;
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
       error = describe_error("cannot read '" + path + "'", code);
     return std::nullopt;
@@ -311,13 +349,13 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   // A pipe or a device never reaches a read that could block.
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    error = "'" + path + "' is not a regular file";
+    error = failed(FileFault::kNotRegular, "'" + path + "' is not a regular file");
     return std::nullopt;
   }
   const unsigned long long size =
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > limit) {
-    error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+    error = failed(FileFault::kTooLarge, "'" + path + "' is larger than " + std::to_string(limit) + " bytes");
     return std::nullopt;
   }
   std::string content;
@@ -331,7 +369,8 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
     if (got == 0) break;
     // The file may grow while we read it; the limit holds all the same.
     if (content.size() + got > limit) {
-      error = "'" + path + "' is larger than " + std::to_string(limit) + " bytes";
+      error =
+          failed(FileFault::kTooLarge, "'" + path + "' is larger than " + std::to_string(limit) + " bytes");
       return std::nullopt;
     }
     content.append(buffer, got);
@@ -365,7 +404,7 @@ std::optional<std::string> set_aside(const std::string& path, const std::string&
     error = describe_error("cannot set '" + path + "' aside", code);
     return std::nullopt;
   }
-  error = "cannot set '" + path + "' aside: too many files set aside beside it";
+  error = failed(FileFault::kOther, "cannot set '" + path + "' aside: too many files set aside beside it");
   return std::nullopt;
 }
 
@@ -387,7 +426,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, bool
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    error_ = "'" + path + "' is not a regular file";
+    error_ = failed(FileFault::kNotRegular, "'" + path + "' is not a regular file");
     return;
   }
   if (lock_pause()) lock_pause()(path);
@@ -421,5 +460,7 @@ FileLock::~FileLock() {
   // Closing the handle lets go of the lock.
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
+
+FileFault last_file_fault() { return file_fault; }
 
 }  // namespace lexomir::platform

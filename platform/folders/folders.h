@@ -1,5 +1,6 @@
 #pragma once
-// The folders the window program starts from: its own, and the user's private folder for temporary files.
+// The folders the window program starts from: its own, the user's documents, and the user's private folder
+// for temporary files.
 // Paths are UTF-8. (The data folder, which the command-line tool shares, is files.h's program_data_folder.)
 #include <string>
 
@@ -13,6 +14,12 @@ std::string program_folder();
 // temporary folder ($TMPDIR, else /tmp); on Windows the folder GetTempPath reports, which is the user's own.
 // As the system reports it, with or without a trailing separator; empty when there is none.
 std::string user_temp_folder();
+
+// Where the user keeps documents, for a file dialog to start in (never the program's folder, which a user may
+// not write): on Linux the XDG documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs, as Qt and the desktop
+// read it), else ~/Documents when there is one, else the home folder; on Windows the known folder Documents.
+// Empty when none is known.
+std::string documents_folder();
 
 // `name` in `folder` with exactly one separator between; the bare name when folder is empty.
 std::string path_in(const std::string& folder, const std::string& name);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 #include "platform/folders/folders.h"
 
@@ -31,7 +33,55 @@ std::string shared_temp_folder() {
   return folder;
 }
 
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" as xdg-user-dirs writes it: a quoted value, $HOME only at its start,
+// backslash escapes. Empty when the file does not name it the documents folder.
+std::string documents_from_user_dirs(const std::string& file, const std::string& home) {
+  std::ifstream in(file);
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+  std::string found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kKey, 0) != 0) continue;
+    const std::size_t end = line.rfind('"');
+    if (end < kKey.size()) continue;
+    std::string value;
+    for (std::size_t i = kKey.size(); i < end; ++i) {
+      if (line[i] == '\\' && i + 1 < end) ++i;
+      value += line[i];
+    }
+    if (value.rfind("$HOME", 0) == 0) {
+      value = home + value.substr(5);
+    } else if (value.empty() || value.front() != '/') {
+      continue;  // xdg-user-dirs writes only these two forms
+    }
+    found = value;  // the last one counts, as in a shell
+  }
+  while (found.size() > 1 && found.back() == '/') found.pop_back();
+  // The home folder itself is what xdg-user-dirs writes for a folder the user turned off.
+  return found == home ? std::string() : found;
+}
+
 }  // namespace
+
+std::string documents_folder() {
+  const char* home_variable = std::getenv("HOME");
+  const std::string home = home_variable != nullptr ? home_variable : "";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string config_folder = config != nullptr && config[0] == '/' ? std::string(config)
+                                    : home.empty()                        ? ""
+                                                                          : home + "/.config";
+  if (!config_folder.empty()) {
+    const std::string named = documents_from_user_dirs(config_folder + "/user-dirs.dirs", home);
+    if (is_folder(named)) return named;
+  }
+  if (home.empty()) return {};
+  if (is_folder(home + "/Documents")) return home + "/Documents";
+  return is_folder(home) ? home : std::string();
+}
 
 std::string program_folder() {
   char buffer[PATH_MAX];

@@ -1,4 +1,7 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -18,6 +21,17 @@ std::string utf8_of(const wchar_t* wide, std::size_t size) {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
+
+std::string documents_folder() {
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)) &&
+      path != nullptr) {
+    folder = utf8_of(path, wcslen(path));
+  }
+  CoTaskMemFree(path);  // set even when the call fails, and null is allowed
+  return folder;
+}
 
 std::string program_folder() {
   std::wstring buffer(MAX_PATH, L'\0');
