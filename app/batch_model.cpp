@@ -54,37 +54,14 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
   return {};
 }
 
-void BatchModel::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
+void BatchModel::reset() {
   beginResetModel();
-  rows_.set_titles(std::move(titles), unaskable);
   endResetModel();
 }
 
-void BatchModel::set_asking(std::size_t row) {
-  if (rows_.set_asking(row)) changed(row);
-}
-
-void BatchModel::set_answer(std::size_t row, Answer answer) {
-  if (rows_.set_answer(row, std::move(answer))) changed(row);
-}
-
-void BatchModel::settle_unanswered(RowState state) {
-  for (const std::size_t row : rows_.settle_unanswered(state)) changed(row);
-}
-
-std::vector<std::size_t> BatchModel::take_failed() {
-  std::vector<std::size_t> rows = rows_.take_failed();
-  for (const std::size_t row : rows) changed(row);
-  return rows;
-}
-
-QString BatchModel::row_as_tsv(std::size_t row) const {
-  return row < rows().size() ? QString::fromStdString(row_tsv(rows()[row])) : QString();
-}
-
-void BatchModel::changed(std::size_t row) {
-  const int at = static_cast<int>(row);
-  emit dataChanged(index(at, 0), index(at, kColumns - 1));
+void BatchModel::changed(std::size_t first, std::size_t last) {
+  if (first > last || last >= rows().size()) return;
+  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), kColumns - 1));
 }
 
 }  // namespace lexomir::ui

@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,20 +18,11 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
-#include <set>
 
-#include "window/batch_import_sniff.h"
-#include "window/batch_import_titles.h"
-#include "window/batch_titles.h"
-#include "app/gbk_string.h"
-#include "batch/proxy_list.h"
 #include "platform/inet/cookie_file.h"
-#include "window/batch_export.h"
 
 namespace lexomir::ui {
 namespace {
@@ -49,47 +40,33 @@ W* named(W* widget, const char* name) {
   return widget;
 }
 
-QString duration_text(double seconds) {
-  const qint64 whole = static_cast<qint64>(seconds + 0.5);
-  if (whole >= 3600) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(whole / 3600)
-        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(whole % 60, 2, 10, QLatin1Char('0'));
-  }
-  return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
-// Why the engine stopped a batch by itself, told the user's way.
-QString stop_reason(BatchStopCause cause) {
-  switch (cause) {
-    case BatchStopCause::kBlocked:
-      return QStringLiteral("连续几个标题被百度拦截，批量分词已停止；请稍后再继续，或换一个代理。");
-    case BatchStopCause::kProxiesAside:
-      return QStringLiteral("所有代理都不可用，批量分词已停止。");
-    default:
-      return QStringLiteral("批量分词已停止。");
-  }
-}
-
 void save_cookies() { platform::save_cookie_file(platform::default_cookie_file()); }
+
+// Paths go to the core as the file system names them.
+std::string path_of(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
-    : QWidget(parent, Qt::Window), config_(std::move(config)), keep_(config_.data_folder), model_(this) {
+BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("批量分词 - Lexomir"));
   setWindowIcon(QIcon(QStringLiteral(":/lexomir/lexomir.png")));
   // The main window ends the program when it closes; this one does not.
   setAttribute(Qt::WA_QuitOnClose, false);
+  BatchSessionConfig session;
+  session.host = std::move(config.host);
+  session.data_folder = std::move(config.data_folder);
+  session.after_run = save_cookies;
+  session_ = std::make_unique<BatchSession>(std::move(session), static_cast<BatchView&>(*this));
+  model_ = std::make_unique<BatchModel>(session_->batch_rows());
   build_controls();
   update_buttons();
   update_progress();
 }
 
 BatchWindow::~BatchWindow() {
-  // An import under way reads on; told to stop, it ends at its next step and hands nothing on.
-  if (import_stop_) import_stop_->store(true);
+  // The session lets its run go before the table loses its rows.
+  table_->setModel(nullptr);
+  session_.reset();
 }
 
 void BatchWindow::build_controls() {
@@ -139,7 +116,7 @@ void BatchWindow::build_controls() {
   layout->addLayout(settings_row);
 
   table_ = named(new QTableView(this), "batchTable");
-  table_->setModel(&model_);
+  table_->setModel(model_.get());
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -185,15 +162,11 @@ void BatchWindow::build_controls() {
         QFileDialog::getOpenFileName(this, QStringLiteral("导入标题"), QString(),
                                      QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"), nullptr,
                                      QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty() && may_replace_answers()) import_in_background(path, std::nullopt);
+    if (!path.isEmpty()) open_file(path);
   });
-  connect(paste_, &QPushButton::clicked, this, [this] {
-    if (may_replace_answers()) paste_titles();
-  });
+  connect(paste_, &QPushButton::clicked, this, [this] { paste_titles(); });
   connect(column_, &QComboBox::activated, this, [this](int index) {
-    if (!imported_path_.isEmpty() && index >= 0 && may_replace_answers()) {
-      import_in_background(imported_path_, static_cast<std::size_t>(index));
-    }
+    if (index >= 0) session_->choose_column(static_cast<std::size_t>(index));
   });
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
   connect(pause_, &QPushButton::clicked, this, [this] { pause_or_go_on(); });
@@ -227,400 +200,41 @@ void BatchWindow::showEvent(QShowEvent* event) {
   offered_ = true;
   // After the window shows, so that the question sits over it.
   QTimer::singleShot(0, this, [this] {
-    if (model_.rows().empty()) offer_kept_batch();
+    if (session_->rows().empty()) session_->offer_kept_batch();
   });
 }
 
 void BatchWindow::closeEvent(QCloseEvent* event) {
-  // The run is let go: it finishes the title it is on without anyone waiting for it, and what was answered
-  // is kept for the next window to go on from.
-  run_.reset();
-  running_ = false;
+  if (!session_->may_close()) {
+    event->ignore();
+    return;
+  }
+  session_->closed();
   QWidget::closeEvent(event);
 }
 
-bool BatchWindow::offer_kept_batch() {
-  offered_ = true;
-  if (running()) return false;
-  std::optional<KeptBatch> kept = keep_.read();
-  if (!kept || kept->unanswered() == 0) return false;
-  const std::size_t unanswered = kept->unanswered();
-  const bool go_on = ask_to_go_on
-                         ? ask_to_go_on(unanswered)
-                         : QMessageBox::question(
-                               this, windowTitle(),
-                               QStringLiteral("上次的批量分词还有 %1 个标题（共 %2 个）没有完成，要继续吗？")
-                                   .arg(unanswered)
-                                   .arg(kept->titles.size())) == QMessageBox::Yes;
-  if (!go_on) return false;
-  set_titles(std::move(kept->titles));
-  for (std::size_t row = 0; row < kept->answers.size(); ++row) {
-    if (kept->answers[row]) model_.set_answer(row, std::move(*kept->answers[row]));
-  }
-  say(QStringLiteral("继续上次的批量分词：%1 个标题已完成，还有 %2 个。")
-          .arg(model_.answered())
-          .arg(unanswered));
-  return start();
-}
-
-bool BatchWindow::may_replace_answers() {
-  if (!model_.has_unexported_answers()) return true;
-  return QMessageBox::question(
-             this, windowTitle(),
-             QStringLiteral("当前列表里有还没有导出的分词结果，导入新标题会替换它们。要继续吗？")) ==
-         QMessageBox::Yes;
-}
-
-QString BatchWindow::import_notes(const TitleList& list) const {
-  QString notes;
-  for (const std::string& note : list.notes) notes += QStringLiteral("；") + QString::fromStdString(note);
-  if (const auto note = long_batch_note(list.titles.size(), delay_->value(), jobs_->value())) {
-    notes += QStringLiteral("\n") + QString::fromStdString(*note);
-  }
-  return notes;
-}
-
-void BatchWindow::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
-  run_.reset();
-  running_ = pausing_ = paused_ = stopping_ = false;
-  model_.set_titles(std::move(titles), unaskable);
-  update_buttons();
-  update_progress();
-}
-
 bool BatchWindow::import_file(const QString& path, std::optional<std::size_t> column) {
-  if (running()) {
-    say(QStringLiteral("正在分词，请先停止再导入。"));
-    return false;
-  }
-  return apply_import(path, read_titles_file(QFile::encodeName(path).toStdString(), column));
+  return session_->import_file(path_of(path), column);
 }
 
-void BatchWindow::import_in_background(const QString& path, std::optional<std::size_t> column) {
-  if (running()) {
-    say(QStringLiteral("正在分词，请先停止再导入。"));
-    return;
-  }
-  if (import_stop_) {
-    say(QStringLiteral("正在导入，请稍候。"));
-    return;
-  }
-  // A workbook of 700,000 rows takes seconds to read: the window goes on answering meanwhile, and the
-  // reading owns nothing of the window's, so a window closed under it loses nothing.
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto percent = std::make_shared<std::atomic<int>>(0);
-  auto result = std::make_shared<TitleList>();
-  import_stop_ = stop;
-  QThread* reader =
-      QThread::create([file = QFile::encodeName(path).toStdString(), column, stop, percent, result] {
-        TitleImportOptions options;
-        options.column = column;
-        options.progress = [stop, percent](std::size_t done, std::size_t total) {
-          percent->store(total > 0 ? static_cast<int>(done * 100 / total) : 0);
-          return !stop->load();
-        };
-        *result = read_titles_file(file, options);
-      });
-  auto* ticker = new QTimer(this);
-  connect(ticker, &QTimer::timeout, this, [this, percent, name = QFileInfo(path).fileName()] {
-    say(QStringLiteral("正在导入 %1…%2%").arg(name).arg(percent->load()));
-  });
-  connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-  connect(reader, &QThread::finished, this, [this, ticker, result, path] {
-    ticker->deleteLater();
-    import_stop_.reset();
-    apply_import(path, std::move(*result));
-  });
-  ticker->start(200);
-  reader->start();
-}
+void BatchWindow::open_file(const QString& path) { session_->open_file(path_of(path)); }
 
-bool BatchWindow::apply_import(const QString& path, TitleList list) {
-  if (running()) {
-    say(QStringLiteral("正在分词，请先停止再导入。"));
-    return false;
-  }
-  if (!list.ok) {
-    say(QStringLiteral("无法导入 %1：%2")
-            .arg(QFileInfo(path).fileName(), QString::fromStdString(list.error)));
-    return false;
-  }
-  imported_path_ = path;
-  column_->clear();
-  for (const std::string& name : list.columns) column_->addItem(QString::fromStdString(name));
-  column_->setEnabled(list.columns.size() > 1);
-  if (!list.columns.empty()) column_->setCurrentIndex(static_cast<int>(list.column));
-  const std::size_t count = list.titles.size();
-  const QString notes = import_notes(list);
-  set_titles(std::move(list.titles), list.unaskable);
-  if (list.encoding.empty() || list.columns.size() > 1) {
-    say(QStringLiteral("从 %1 的 %2 列导入了 %3 个标题")
-            .arg(QFileInfo(path).fileName(), column_->currentText().section(QChar(0xFF1A), 0, 0))
-            .arg(count) +
-        (list.encoding.empty()
-             ? QString()
-             : QStringLiteral("（文件编码：%1）").arg(QString::fromStdString(list.encoding))) +
-        notes + QStringLiteral("。"));
-  } else {
-    say(QStringLiteral("从 %1 导入了 %2 个标题（文件编码：%3）")
-            .arg(QFileInfo(path).fileName())
-            .arg(count)
-            .arg(QString::fromStdString(list.encoding)) +
-        notes + QStringLiteral("。"));
-  }
-  return true;
-}
+bool BatchWindow::import_lines(const QString& text) { return session_->import_text(text.toStdString()); }
 
-bool BatchWindow::import_lines(const QString& text) {
-  if (running()) {
-    say(QStringLiteral("正在分词，请先停止再粘贴。"));
-    return false;
-  }
-  TitleList list = read_titles_text(text.toStdString());
-  if (!list.ok) {
-    say(list.error == kNotText ? QStringLiteral("剪贴板里的内容不是文本。")
-                               : QStringLiteral("剪贴板里没有标题。"));
-    return false;
-  }
-  imported_path_.clear();
-  column_->clear();
-  column_->setEnabled(false);
-  const std::size_t count = list.titles.size();
-  const QString notes = import_notes(list);
-  set_titles(std::move(list.titles), list.unaskable);
-  say(QStringLiteral("粘贴了 %1 个标题").arg(count) + notes + QStringLiteral("。"));
-  return true;
-}
+void BatchWindow::paste_titles() { session_->paste(QApplication::clipboard()->text().toStdString()); }
 
-void BatchWindow::paste_titles() { import_lines(QApplication::clipboard()->text()); }
+bool BatchWindow::export_workbook_to(const QString& path) { return session_->export_workbook(path_of(path)); }
 
-std::optional<BatchRunSettings> BatchWindow::run_settings(QString& problem) const {
-  BatchRunSettings settings;
-  settings.options.host = config_.host;
-  settings.options.method = method_->currentIndex() == 1 ? BatchMethod::kHighlight : BatchMethod::kKeywords;
-  settings.options.delay_seconds = delay_->value();
-  settings.options.jobs = jobs_->value();
-  // The box holds the list on one line: its separators become the line breaks of a proxy list.
-  static const QRegularExpression separators(QStringLiteral("[\\s,;，；]+"));
-  QString list = proxies_->text();
-  list.replace(separators, QStringLiteral("\n"));
-  ProxyListFault fault;
-  const std::optional<std::vector<std::string>> proxies = split_proxy_list(list.toStdString(), fault);
-  if (!proxies) {
-    problem = QStringLiteral("代理“%1”写得不对：%2（应为 IP地址:端口号）")
-                  .arg(QString::fromStdString(fault.shown), QString::fromStdString(fault.fault));
-    return std::nullopt;
-  }
-  for (const std::string& proxy : *proxies) settings.proxies.push_back(to_gbk(QString::fromStdString(proxy)));
-  settings.journal_path = keep_.answers_path();
-  settings.after_run = save_cookies;
-  return settings;
-}
-
-bool BatchWindow::start() {
-  if (running()) return false;
-  const std::vector<std::size_t> rows = model_.unanswered();
-  if (rows.empty()) {
-    say(model_.rows().empty() ? QStringLiteral("还没有标题：请先导入文件或粘贴标题。")
-                              : QStringLiteral("所有标题都已完成。"));
-    return false;
-  }
-  QString problem;
-  std::optional<BatchRunSettings> checked = run_settings(problem);
-  if (!checked) {
-    say(problem);
-    return false;
-  }
-  BatchRunSettings settings = std::move(*checked);
-  // A run that was paused or stopped may still be finishing its last title: it is let go before the
-  // kept batch is rewritten, so it can no longer add to it.
-  run_.reset();
-  settings.prepare = [keep = keep_, rows = model_.rows()](std::string& error) {
-    return keep.write(rows, error);
-  };
-  std::vector<std::string> titles;
-  for (const std::size_t row : rows) titles.push_back(model_.rows()[row].title);
-  model_.settle_unanswered(RowState::kWaiting);
-  BatchRunEvents events;
-  events.asking = [this](std::size_t row) { on_asking(row); };
-  events.answered = [this](std::size_t row, Answer answer) { on_answered(row, std::move(answer)); };
-  events.proxy_set_aside = [this](const std::string& line) { say(QString::fromStdString(line)); };
-  events.journal_failed = [this] {
-    say(QStringLiteral("无法在数据文件夹里保存这批标题；关闭窗口后将不能继续。"));
-  };
-  events.finished = [this](BatchStopCause cause) { on_finished(cause); };
-  run_ = std::make_unique<BatchRun>(
-      [this](std::function<void()> work) {
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-      },
-      std::move(events));
-  if (!run_->start(settings, rows, std::move(titles))) {
-    run_.reset();
-    say(QStringLiteral("无法开始分词。"));
-    return false;
-  }
-  running_ = true;
-  pausing_ = paused_ = stopping_ = false;
-  clock_.start();
-  answered_at_start_ = model_.answered();
-  if (const auto note = long_batch_note(rows.size(), delay_->value(), settings.options.jobs)) {
-    say(QString::fromStdString(*note));
-  } else if (!settings.journal_path.empty()) {
-    say(QStringLiteral("正在分词 %1 个标题…").arg(rows.size()));
-  }
-  update_buttons();
-  update_progress();
-  return true;
-}
-
-void BatchWindow::pause_or_go_on() {
-  if (running()) {
-    pausing_ = true;
-    run_->stop();
-    say(QStringLiteral("正在暂停：当前的标题完成后暂停。"));
-    update_buttons();
-    return;
-  }
-  if (paused_ || pausing_) start();
-}
-
-void BatchWindow::stop() {
-  if (running()) {
-    stopping_ = true;
-    pausing_ = false;
-    run_->stop();
-    say(QStringLiteral("正在停止：当前的标题完成后停止。"));
-  } else if (paused_) {
-    paused_ = false;
-    model_.settle_unanswered(RowState::kStopped);
-    say(QStringLiteral("已停止。"));
-  }
-  update_buttons();
-}
-
-bool BatchWindow::retry_failed() {
-  if (running()) return false;
-  const std::vector<std::size_t> failed = model_.take_failed();
-  if (failed.empty()) {
-    say(QStringLiteral("没有失败的标题。"));
-    return false;
-  }
-  update_progress();
-  return start();
-}
-
-void BatchWindow::on_asking(std::size_t row) { model_.set_asking(row); }
-
-void BatchWindow::on_answered(std::size_t row, Answer answer) {
-  model_.set_answer(row, std::move(answer));
-  schedule_progress();
-}
-
-void BatchWindow::on_finished(BatchStopCause cause) {
-  running_ = false;
-  if (pausing_) {
-    pausing_ = false;
-    paused_ = true;
-    model_.settle_unanswered(RowState::kWaiting);
-    say(QStringLiteral("已暂停：点“继续”接着分词。"));
-  } else if (stopping_ || cause != BatchStopCause::kNone) {
-    model_.settle_unanswered(RowState::kStopped);
-    say(stopping_ ? QStringLiteral("已停止：%1 个标题没有分词，点“开始”可以接着分。")
-                        .arg(model_.unanswered().size())
-                  : stop_reason(cause));
-    stopping_ = false;
-  } else {
-    const int failed = model_.failed();
-    say(failed > 0 ? QStringLiteral("完成，其中 %1 个标题失败，可以点“重试失败的”。").arg(failed)
-                   : QStringLiteral("全部完成。"));
-  }
-  update_buttons();
-  update_progress();
-}
-
-void BatchWindow::schedule_progress() {
-  if (progress_due_) return;
-  progress_due_ = true;
-  QTimer::singleShot(200, this, [this] {
-    progress_due_ = false;
-    update_progress();
-  });
-}
-
-void BatchWindow::update_progress() {
-  const int total = static_cast<int>(model_.rows().size());
-  const int done = model_.answered();
-  progress_->setRange(0, std::max(total, 1));
-  progress_->setValue(done);
-  QString text = QStringLiteral("已完成 %1 / %2").arg(done).arg(total);
-  const int this_run = done - answered_at_start_;
-  if (running() && this_run > 0 && clock_.isValid()) {
-    const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-    const double rate = this_run / std::max(seconds, 0.001);
-    text += rate >= 1 ? QStringLiteral(" · 每秒 %1 个").arg(rate, 0, 'f', 1)
-                      : QStringLiteral(" · 每分钟 %1 个").arg(rate * 60, 0, 'f', 1);
-    text += QStringLiteral(" · 剩余约 %1").arg(duration_text((total - done) / rate));
-  }
-  progress_text_->setText(text);
-}
-
-void BatchWindow::update_buttons() {
-  const bool run = running();
-  const bool has_rows = !model_.rows().empty();
-  start_->setEnabled(!run && has_rows && !paused_);
-  pause_->setEnabled((run && !stopping_) || paused_);
-  pause_->setText(paused_ || pausing_ ? QStringLiteral("继续(&P)") : QStringLiteral("暂停(&P)"));
-  if (pausing_) pause_->setEnabled(false);
-  stop_->setEnabled((run && !stopping_) || paused_);
-  retry_->setEnabled(!run && model_.failed() > 0);
-  import_->setEnabled(!run);
-  paste_->setEnabled(!run);
-  column_->setEnabled(!run && column_->count() > 1);
-  export_xlsx_->setEnabled(has_rows);
-  export_csv_->setEnabled(has_rows);
-  copy_->setEnabled(has_rows);
-}
-
-void BatchWindow::say(const QString& text) { note_->setText(text); }
-
-QString BatchWindow::note() const { return note_->text(); }
-QString BatchWindow::progress_text() const { return progress_text_->text(); }
-
-bool BatchWindow::export_workbook_to(const QString& path) {
-  const WorkbookWritten written = export_workbook(QFile::encodeName(path).toStdString(), model_.rows());
-  if (!written.ok) {
-    say(QStringLiteral("无法导出 Excel 文件：%1").arg(QString::fromStdString(written.error)));
-    return false;
-  }
-  model_.mark_exported();
-  say(QStringLiteral("已导出到 %1").arg(path) +
-      (written.cells_cut > 0 ? QStringLiteral("（%1 个过长的单元格被截断）").arg(written.cells_cut)
-                             : QString()));
-  return true;
-}
-
-bool BatchWindow::export_csv_to(const QString& path) {
-  std::string error;
-  if (!export_csv(QFile::encodeName(path).toStdString(), model_.rows(), error)) {
-    say(QStringLiteral("无法导出 CSV 文件：%1").arg(QString::fromStdString(error)));
-    return false;
-  }
-  model_.mark_exported();
-  say(QStringLiteral("已导出到 %1").arg(path));
-  return true;
-}
+bool BatchWindow::export_csv_to(const QString& path) { return session_->export_csv(path_of(path)); }
 
 void BatchWindow::copy_selected() {
-  std::set<int> rows;
-  for (const QModelIndex& index : table_->selectionModel()->selectedIndexes()) rows.insert(index.row());
-  if (rows.empty()) {
-    say(QStringLiteral("请先选中要复制的行。"));
-    return;
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedIndexes()) {
+    rows.push_back(static_cast<std::size_t>(index.row()));
   }
-  QStringList lines;
-  for (const int row : rows) lines << model_.row_as_tsv(static_cast<std::size_t>(row));
-  QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-  say(QStringLiteral("已复制 %1 行，可以直接粘贴到 Excel。").arg(rows.size()));
+  if (const std::optional<std::string> text = session_->copy_rows(rows)) {
+    QApplication::clipboard()->setText(QString::fromStdString(*text));
+  }
 }
 
 void BatchWindow::set_method(BatchMethod method) {
@@ -629,5 +243,78 @@ void BatchWindow::set_method(BatchMethod method) {
 void BatchWindow::set_proxies(const QString& text) { proxies_->setText(text); }
 void BatchWindow::set_delay(double seconds) { delay_->setValue(seconds); }
 void BatchWindow::set_jobs(int jobs) { jobs_->setValue(jobs); }
+
+QString BatchWindow::note() const { return note_->text(); }
+QString BatchWindow::progress_text() const { return progress_text_->text(); }
+
+void BatchWindow::say(const std::string& text) { note_->setText(QString::fromStdString(text)); }
+
+void BatchWindow::rows_changed(std::size_t first, std::size_t last) { model_->changed(first, last); }
+
+void BatchWindow::rows_reset() { model_->reset(); }
+
+void BatchWindow::state_changed() {
+  update_buttons();
+  update_progress();
+}
+
+void BatchWindow::show_columns(const std::vector<std::string>& names, std::size_t current) {
+  column_->clear();
+  for (const std::string& name : names) column_->addItem(QString::fromStdString(name));
+  if (!names.empty()) column_->setCurrentIndex(static_cast<int>(current));
+  column_->setEnabled(session_->buttons().column);
+}
+
+BatchChoices BatchWindow::choices() const {
+  BatchChoices choices;
+  choices.method = method_->currentIndex() == 1 ? BatchMethod::kHighlight : BatchMethod::kKeywords;
+  choices.proxies = proxies_->text().toStdString();
+  choices.delay_seconds = delay_->value();
+  choices.jobs = jobs_->value();
+  return choices;
+}
+
+void BatchWindow::show_choices(const BatchChoices& choices) {
+  set_method(choices.method);
+  proxies_->setText(QString::fromStdString(choices.proxies));
+  delay_->setValue(choices.delay_seconds);
+  jobs_->setValue(choices.jobs);
+}
+
+bool BatchWindow::ask(const std::string& question) {
+  const QString text = QString::fromStdString(question);
+  if (answer_question) return answer_question(text);
+  return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
+}
+
+void BatchWindow::post(std::function<void()> work) {
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void BatchWindow::post_after(int milliseconds, std::function<void()> work) {
+  QTimer::singleShot(milliseconds, this, std::move(work));
+}
+
+void BatchWindow::update_progress() {
+  const BatchProgress progress = session_->progress();
+  progress_->setRange(0, std::max(static_cast<int>(progress.total), 1));
+  progress_->setValue(static_cast<int>(progress.done));
+  progress_text_->setText(QString::fromStdString(progress.text));
+}
+
+void BatchWindow::update_buttons() {
+  const ButtonStates states = session_->buttons();
+  start_->setEnabled(states.start);
+  pause_->setEnabled(states.pause);
+  pause_->setText(QString::fromStdString(states.pause_caption));
+  stop_->setEnabled(states.stop);
+  retry_->setEnabled(states.retry);
+  import_->setEnabled(states.import);
+  paste_->setEnabled(states.import);
+  column_->setEnabled(states.column);
+  export_xlsx_->setEnabled(states.export_workbook);
+  export_csv_->setEnabled(states.export_csv);
+  copy_->setEnabled(states.copy);
+}
 
 }  // namespace lexomir::ui

@@ -1,20 +1,17 @@
 #pragma once
 // The batch window: a list of titles (pasted, or from a text, CSV or Excel file) run through the batch engine
 // with the method, proxies and pace the user picks, one row per title filled in as its answer comes, and
-// the answers taken to a workbook, a CSV file or the clipboard. The batch is kept in the data folder as it
-// runs; a window opened later offers to go on with one left unfinished.
-#include <QElapsedTimer>
+// the answers taken to a workbook, a CSV file or the clipboard. What it does is the window core's batch
+// session; this is its Qt view: the widgets, the dialogs and the clipboard.
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/batch_keep.h"
 #include "app/batch_model.h"
-#include "window/batch_run.h"
-#include "window/batch_titles.h"
+#include "window/batch_keep.h"
+#include "window/batch_session.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -32,29 +29,35 @@ struct BatchWindowConfig {
   std::string data_folder;                // where the batch is kept as it runs
 };
 
-class BatchWindow : public QWidget {
+class BatchWindow : public QWidget, private BatchView {
  public:
   explicit BatchWindow(BatchWindowConfig config, QWidget* parent = nullptr);
   ~BatchWindow() override;
 
-  BatchModel& model() { return model_; }
-  const BatchKeep& keep() const { return keep_; }
-  bool running() const { return static_cast<bool>(run_) && running_; }
+  BatchSession& session() { return *session_; }
+  BatchModel& model() { return *model_; }
+  const BatchKeep& keep() const { return session_->keep(); }
+  bool running() const { return session_->running(); }
 
-  // Asked when a kept batch is left unfinished: true to go on with it. A question box unless set.
-  std::function<bool(std::size_t unanswered)> ask_to_go_on;
-  // Loads the kept batch and goes on with it, when there is one unfinished and the user wants to; the
-  // window does this once, when it is first shown.
-  bool offer_kept_batch();
+  // Answers the session's questions (going on with a kept batch, replacing answers, closing mid-run): true
+  // for Yes. A question box unless set.
+  std::function<bool(const QString& question)> answer_question;
+  // Brings back the kept batch when there is one unfinished and the user wants it; the window does this
+  // once, when it is first shown.
+  bool offer_kept_batch() { return session_->offer_kept_batch(); }
 
   // What the buttons do, public so that tests can press them as the clicks would.
   bool import_file(const QString& path, std::optional<std::size_t> column = std::nullopt);
+  // Reads the file off the window's thread, asking first when answers would be lost: the import button, a
+  // file named on the command line.
+  void open_file(const QString& path);
   bool import_lines(const QString& text);
+  // The clipboard's text as titles, asking first when answers would be lost: the button and Ctrl+V.
   void paste_titles();
-  bool start();
-  void pause_or_go_on();
-  void stop();
-  bool retry_failed();
+  bool start() { return session_->start(); }
+  void pause_or_go_on() { session_->pause_or_go_on(); }
+  void stop() { session_->stop(); }
+  bool retry_failed() { return session_->retry_failed(); }
   bool export_workbook_to(const QString& path);
   bool export_csv_to(const QString& path);
   void copy_selected();
@@ -72,42 +75,25 @@ class BatchWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void build_controls();
-  void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
-  // Reads the file off the window's thread, saying how far it has come, then takes its titles as
-  // import_file does.
-  void import_in_background(const QString& path, std::optional<std::size_t> column);
-  bool apply_import(const QString& path, TitleList list);
-  // Asks before an import replaces answers not yet exported; true when the import may go ahead.
-  bool may_replace_answers();
-  // What the import left out or changed, and the long batch's note, to say after the count.
-  QString import_notes(const TitleList& list) const;
-  void on_asking(std::size_t row);
-  void on_answered(std::size_t row, Answer answer);
-  void on_finished(BatchStopCause cause);
-  void update_progress();
-  // At most a few times a second while answers pour in: each new text makes the window lay itself out.
-  void schedule_progress();
-  void update_buttons();
-  void say(const QString& text);
-  // Nothing, with problem saying why, when the proxies box holds something that is no proxy.
-  std::optional<BatchRunSettings> run_settings(QString& problem) const;
+  // BatchView
+  void say(const std::string& text) override;
+  void rows_changed(std::size_t first, std::size_t last) override;
+  void rows_reset() override;
+  void state_changed() override;
+  void show_columns(const std::vector<std::string>& names, std::size_t current) override;
+  BatchChoices choices() const override;
+  void show_choices(const BatchChoices& choices) override;
+  bool ask(const std::string& question) override;
+  void post(std::function<void()> work) override;
+  void post_after(int milliseconds, std::function<void()> work) override;
 
-  BatchWindowConfig config_;
-  BatchKeep keep_;
-  BatchModel model_;
-  std::unique_ptr<BatchRun> run_;
-  bool running_ = false;
-  bool pausing_ = false;
-  bool paused_ = false;
-  bool stopping_ = false;
+  void build_controls();
+  void update_buttons();
+  void update_progress();
+
+  std::unique_ptr<BatchSession> session_;
+  std::unique_ptr<BatchModel> model_;
   bool offered_ = false;
-  bool progress_due_ = false;
-  QString imported_path_;
-  std::shared_ptr<std::atomic<bool>> import_stop_;  // set while an import reads off the window's thread
-  // Progress of the run under way: when it began and how many it had answered then.
-  QElapsedTimer clock_;
-  int answered_at_start_ = 0;
 
   QPushButton* import_ = nullptr;
   QPushButton* paste_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -164,6 +165,14 @@ void MainWindow::showEvent(QShowEvent* event) {
   fit_outer_size();
   // Window managers report their frame only after the first show.
   QTimer::singleShot(0, this, [this] { fit_outer_size(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (close_guard_ && !close_guard_()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void MainWindow::fit_outer_size() {

@@ -43,9 +43,12 @@ class MainWindow : public QWidget {
   // What the batch link does: open the batch window. Nothing until set.
   void set_batch_opener(std::function<void()> opener) { batch_opener_ = std::move(opener); }
   void open_batch_window();
+  // Asked before the window closes (a batch window mid-run asks its user); false keeps it open.
+  void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void build_controls();
@@ -75,6 +78,7 @@ class MainWindow : public QWidget {
   QLabel* contact_link_ = nullptr;
   QLabel* batch_link_ = nullptr;
   std::function<void()> batch_opener_;
+  std::function<bool()> close_guard_;
 };
 
 }  // namespace lexomir::ui

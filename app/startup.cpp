@@ -84,6 +84,8 @@ int run_program(const StartupConfig& config) {
   };
   steps.run = [&] {
     window->set_batch_opener([open_batch] { open_batch(); });
+    // Closing the program mid-batch asks as closing the batch window does; the batch is kept either way.
+    window->set_close_guard([&batch] { return !batch || batch->close(); });
     window->show();
     if (config.open_batch) {
       BatchWindow* opened = open_batch();

@@ -84,6 +84,16 @@ AnswerStore::Opened AnswerStore::open(std::string& error) {
   return Opened::kOk;
 }
 
+bool AnswerStore::open_held(std::string& error) {
+  errno = 0;
+  file_.open(platform::system_path(path_), std::ios::binary | std::ios::app);
+  if (!file_) {
+    error = "cannot write '" + path_ + "'" + system_error();
+    return false;
+  }
+  return true;
+}
+
 bool AnswerStore::put(const AnswerOut& out) {
   // An earlier run's record is in the file already.
   if (out.answer) {

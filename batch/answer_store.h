@@ -30,6 +30,9 @@ class AnswerStore final : public AnswerSink {
 
   // Takes the file for the run; error says why not.
   Opened open(std::string& error);
+  // Appends to a file its owner holds already (a window's kept batch, under its OutputClaim), as it stands:
+  // no lock taken, nothing read. False, with error, when it cannot be opened.
+  bool open_held(std::string& error);
   // With --resume, the records the file held.
   const std::vector<StoredAnswer>* stored() const { return stored_ ? &stored_->answers : nullptr; }
 

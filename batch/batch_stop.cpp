@@ -5,14 +5,22 @@ namespace lexomir {
 void BatchStop::request(const std::string& why) {
   {
     std::lock_guard lock(mutex_);
-    if (!why_.empty()) return;
-    why_ = why.empty() ? "stopped" : why;
+    if (requested_) return;
+    requested_ = true;
+    if (why_.empty()) why_ = why.empty() ? "stopped" : why;
     // Said before the pages are cancelled: once they are, the batch may end and clear the listener at any
     // moment, and the stop would go unsaid.
     if (listener_) listener_(why_);
   }
   transfers_.cancel();
   std::lock_guard lock(mutex_);
+  stopped_.notify_all();
+}
+
+void BatchStop::wind_down(const std::string& why) {
+  std::lock_guard lock(mutex_);
+  if (why_.empty()) why_ = why.empty() ? "stopped" : why;
+  winding_down_ = true;
   stopped_.notify_all();
 }
 
@@ -28,7 +36,7 @@ std::string BatchStop::why() const {
 
 bool BatchStop::pause(std::chrono::duration<double> time) {
   std::unique_lock lock(mutex_);
-  return !stopped_.wait_for(lock, time, [this] { return requested(); });
+  return !stopped_.wait_for(lock, time, [this] { return requested() || winding_down(); });
 }
 
 }  // namespace lexomir

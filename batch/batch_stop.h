@@ -1,7 +1,10 @@
 #pragma once
 // A batch's stop, asked for from any thread (lexomir-cli's signal watcher, the window's stop button): no
 // question is taken after it, the pages in flight are cancelled, the pauses between questions end, and the
-// answers not yet written are dropped, so that the output holds only whole, true answers.
+// answers not yet written are dropped, so that the output holds only whole, true answers. A batch can also be
+// wound down (the window's pause and stop): no question is taken after it and the pauses end, but the
+// questions already asked finish and their answers are written, as the window promises.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,8 +20,11 @@ class BatchStop {
   // why: what stopped the batch, for its last message ("interrupted (SIGINT)"). Only the first counts.
   void request(const std::string& why);
   bool requested() const { return transfers_.cancelled(); }
+  // No question is taken after it; those under way finish. A request afterwards still cancels them.
+  void wind_down(const std::string& why);
+  bool winding_down() const { return winding_down_.load(); }
   std::string why() const;
-  // Waits that long, or less when the stop comes first; false when it came.
+  // Waits that long, or less when the stop (or a wind-down) comes first; false when it came.
   bool pause(std::chrono::duration<double> time);
   // The workers' transfers enter this within their scope.
   platform::TransferCancel& transfers() { return transfers_; }
@@ -32,6 +38,8 @@ class BatchStop {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::string why_;
+  bool requested_ = false;
+  std::atomic<bool> winding_down_{false};
   std::function<void(const std::string&)> listener_;
 };
 

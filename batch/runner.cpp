@@ -54,10 +54,14 @@ bool worth_retrying(const RunReport& report) {
 }
 
 bool stop_requested(const BatchSettings& settings) { return settings.stop && settings.stop->requested(); }
+// No question is taken any more: stopped, or wound down (the questions under way finish and are written).
+bool taking_no_more(const BatchSettings& settings) {
+  return settings.stop && (settings.stop->requested() || settings.stop->winding_down());
+}
 
 // Waits, unless the batch is stopped first; false when it was.
 bool pause_for(const BatchSettings& settings, double seconds) {
-  if (seconds <= 0) return !stop_requested(settings);
+  if (seconds <= 0) return !taking_no_more(settings);
   if (settings.stop) return settings.stop->pause(std::chrono::duration<double>(seconds));
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   return true;
@@ -81,7 +85,8 @@ class Asker {
     }
   }
 
-  Answer ask(const RawQuestion& raw, std::size_t number) {
+  // Nothing when the batch was stopped or wound down before the question was asked.
+  std::optional<Answer> ask(const RawQuestion& raw, std::size_t number) {
     Answer answer;
     answer.index = number;
     answer.where = raw.where;
@@ -112,8 +117,8 @@ class Asker {
       say(raw.where + " holds characters that GBK cannot hold; they were replaced or left out");
     }
 
-    // A stopped batch asks nothing more; what it hands back here is never written.
-    if (!pace()) return answer;
+    // A stopped or wound-down batch asks nothing more.
+    if (!pace()) return std::nullopt;
     settings_.reporter.question_started(number);
     // Pages in flight end when the batch is stopped, rather than after their time-out.
     std::optional<platform::TransferCancelScope> cancel_scope;
@@ -155,7 +160,7 @@ class Asker {
   bool pace() {
     if (first_) {
       first_ = false;
-      return !stop_requested(settings_);
+      return !taking_no_more(settings_);
     }
     const double delay = options_.delay_seconds.value_or(kDefaultBatchDelaySeconds);
     std::uniform_real_distribution<double> extra(0.0, delay / 2);
@@ -208,6 +213,7 @@ struct Done {
   Answer answer;
   std::string key;
   const StoredAnswer* kept = nullptr;
+  bool asked = true;  // false: the batch ended before asking it, and it is passed over
 };
 
 // The answers of a batch on their way out, in input order whatever order they come in.
@@ -222,7 +228,7 @@ class Collector {
     waiting_.emplace(sequence, std::move(done));
     while (!stopping() && !waiting_.empty() && waiting_.begin()->first == next_) {
       auto node = waiting_.extract(waiting_.begin());
-      write(node.key(), node.mapped());
+      if (node.mapped().asked) write(node.key(), node.mapped());
       wheres_.erase(next_);
       ++next_;
     }
@@ -434,12 +440,16 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
   if (jobs == 1) {
     // One question after another on this thread, each answer out before the next question is asked.
     Asker asker(settings);
-    while (upcoming && !collector.stopping()) {
+    while (upcoming && !collector.stopping() && !taking_no_more(settings)) {
       Item item = std::move(*upcoming);
       Done done;
       done.key = std::move(item.key);
       done.kept = item.kept;
-      if (!item.kept) done.answer = asker.ask(item.raw, item.sequence + 1);
+      if (!item.kept) {
+        std::optional<Answer> answer = asker.ask(item.raw, item.sequence + 1);
+        if (!answer) break;
+        done.answer = std::move(*answer);
+      }
       if (collector.stopping()) break;
       upcoming = items.next();
       if (upcoming) collector.expect(upcoming->sequence, upcoming->raw.where);
@@ -469,7 +479,9 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
           }
           Done done;
           done.key = std::move(item.key);
-          done.answer = asker.ask(item.raw, item.sequence + 1);
+          std::optional<Answer> answer = asker.ask(item.raw, item.sequence + 1);
+          done.asked = answer.has_value();
+          if (answer) done.answer = std::move(*answer);
           std::lock_guard lock(mutex);
           finished.emplace(item.sequence, std::move(done));
           changed.notify_all();
@@ -479,7 +491,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
     std::unique_lock lock(mutex);
     while (!collector.stopping()) {
       // A short queue, so that a stop wastes little and a slow producer is read as it goes.
-      while (upcoming && !collector.stopping() &&
+      while (upcoming && !collector.stopping() && !taking_no_more(settings) &&
              handed_out < collector.next() + 2 * static_cast<std::size_t>(jobs)) {
         Item item = std::move(*upcoming);
         if (item.kept) {
@@ -494,10 +506,18 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
         lock.lock();
         changed.notify_all();
       }
+      // Wound down: the questions no worker has taken are passed over, and those under way are waited for.
+      if (taking_no_more(settings)) {
+        for (Item& item : queue)
+          finished.emplace(item.sequence, Done{{}, std::move(item.key), nullptr, false});
+        queue.clear();
+        if (collector.next() >= handed_out) break;
+      }
       if (collector.next() >= handed_out && !upcoming) break;
       // A stop cancels the workers' pages and so wakes this wait soon; the bound covers a worker between
       // its pages.
-      while (!collector.stopping() && finished.count(collector.next()) == 0) {
+      while (!collector.stopping() && finished.count(collector.next()) == 0 &&
+             !(taking_no_more(settings) && !queue.empty())) {
         changed.wait_for(lock, std::chrono::milliseconds(200));
       }
       while (!collector.stopping() && finished.count(collector.next()) > 0) {
@@ -517,7 +537,7 @@ BatchOutcome run_batch(const BatchSettings& settings, QuestionSource& source, An
 
   BatchOutcome outcome = std::move(collector.outcome());
   std::string why = collector.stop_reason();
-  if (why.empty() && !outcome.output_lost && stop_requested(settings)) {
+  if (why.empty() && !outcome.output_lost && taking_no_more(settings)) {
     outcome.stop_requested = true;
     outcome.cause = BatchStopCause::kRequested;
     why = settings.stop->why();

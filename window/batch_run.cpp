@@ -1,9 +1,10 @@
 #include "window/batch_run.h"
 
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
+#include "batch/answer_store.h"
 #include "batch/jsonl_writer.h"
 #include "batch/runner.h"
 #include "platform/threads/detached_thread.h"
@@ -12,12 +13,12 @@
 namespace lexomir::ui {
 
 // What the window and a run's thread share. The window's side is let_go: once set (under the hand-over
-// lock) the run writes nothing and hands on nothing, so a run the window no longer follows can finish its
-// last question in peace.
+// lock) the run hands nothing on, so a run the window no longer follows can finish its last questions in
+// peace; what they answer is still kept.
 struct BatchRun::Shared {
   PostToWindow post_to_window;
   BatchRunEvents events;
-  BatchStop stop;  // also ends the pages in flight, so that a stop is not kept waiting by a slow page
+  BatchStop stop;
   bool let_go = false;
 };
 
@@ -25,16 +26,12 @@ namespace {
 
 using Shared = BatchRun::Shared;
 
-// One lock for every run of the process: a run let go never appends to the kept batch's file after the
-// window has moved on to rewrite it.
+// One lock for every run of the process: a run let go before it began never rewrites the kept batch of the
+// run that replaced it, and nothing is handed to a window that has let the run go.
 std::mutex& handover_mutex() {
   static std::mutex mutex;
   return mutex;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Runs work on the window's thread unless the run has been let go by the time it gets there.
 void post(const std::shared_ptr<Shared>& shared, std::function<void()> work) {
@@ -75,26 +72,23 @@ class WindowReporter final : public BatchReporter {
 
 class WindowSink final : public AnswerSink {
  public:
-  WindowSink(std::shared_ptr<Shared> shared, const std::vector<std::size_t>& rows, std::FILE* journal,
+  WindowSink(std::shared_ptr<Shared> shared, const std::vector<std::size_t>& rows, AnswerStore* journal,
              WindowReporter& reporter)
       : shared_(std::move(shared)), rows_(rows), journal_(journal), reporter_(reporter) {}
 
   bool put(const AnswerOut& out) override {
-    if (next_ >= rows_.size() || !out.answer) return false;
-    const std::size_t row = rows_[next_++];
-    bool kept = true;
-    {
-      std::lock_guard lock(handover_mutex());
-      if (shared_->let_go) return true;
-      if (journal_) {
-        kept = std::fwrite(out.record.data(), 1, out.record.size(), journal_) == out.record.size() &&
-               std::fflush(journal_) == 0;
+    // A title the run was stopped before asking is passed over, so each answer names its own place.
+    if (!out.answer || out.answer->index == 0 || out.answer->index > rows_.size()) return false;
+    const std::size_t row = rows_[out.answer->index - 1];
+    // Kept whether or not the window still follows the run: a closed window's batch goes on in the next.
+    if (journal_ && !journal_failed_) {
+      const std::string record = writer_.renumbered(out.record, row + 1);
+      if (!journal_->put({out.answer, out.key, record})) {
+        // The answer is shown all the same; only going on after a closed window would miss it. Nothing more
+        // is appended after a record that may have been cut short.
+        journal_failed_ = true;
+        reporter_.journal_failed();
       }
-    }
-    // The answer is shown all the same; only going on after a closed window would miss it.
-    if (!kept && !journal_failed_) {
-      journal_failed_ = true;
-      reporter_.journal_failed();
     }
     post(shared_, [shared = shared_, row, answer = *out.answer]() mutable {
       if (shared->events.answered) shared->events.answered(row, std::move(answer));
@@ -105,16 +99,15 @@ class WindowSink final : public AnswerSink {
  private:
   std::shared_ptr<Shared> shared_;
   const std::vector<std::size_t>& rows_;
-  std::size_t next_ = 0;
-  std::FILE* journal_;
+  AnswerStore* journal_;
   WindowReporter& reporter_;
+  const JsonLinesWriter writer_;
   bool journal_failed_ = false;
 };
 
 void run(const std::shared_ptr<Shared>& shared, const BatchRunSettings& settings,
          const std::vector<std::size_t>& rows, const std::vector<std::string>& titles) {
   WindowReporter reporter(shared, rows);
-  std::unique_ptr<std::FILE, FileCloser> journal;
   std::string error;
   bool prepared = true;
   {
@@ -123,15 +116,19 @@ void run(const std::shared_ptr<Shared>& shared, const BatchRunSettings& settings
     if (shared->let_go) return;
     if (settings.prepare) prepared = settings.prepare(error);
   }
+  const JsonLinesWriter writer;
+  std::optional<AnswerStore> journal;
   if (!prepared) {
     reporter.journal_failed();
   } else if (!settings.journal_path.empty()) {
-    journal.reset(std::fopen(settings.journal_path.c_str(), "ab"));
-    if (!journal) reporter.journal_failed();
+    journal.emplace(settings.journal_path, settings.options, writer, false);
+    if (!journal->open_held(error)) {
+      journal.reset();
+      reporter.journal_failed();
+    }
   }
-  WindowSink sink(shared, rows, journal.get(), reporter);
+  WindowSink sink(shared, rows, journal ? &*journal : nullptr, reporter);
   ProxyPool proxies(settings.proxies);
-  const JsonLinesWriter writer;
   BatchSettings batch{settings.options, reporter, proxies, writer, nullptr, &shared->stop};
   std::istringstream no_input;
   QuestionSource source({}, titles, no_input, error);
@@ -150,7 +147,7 @@ BatchRun::BatchRun(PostToWindow post, BatchRunEvents events) : shared_(std::make
 }
 
 BatchRun::~BatchRun() {
-  shared_->stop.request("stopped");
+  shared_->stop.wind_down("stopped");
   std::lock_guard lock(handover_mutex());
   shared_->let_go = true;
 }
@@ -167,6 +164,6 @@ bool BatchRun::start(const BatchRunSettings& settings, std::vector<std::size_t> 
        under_way = run_under_way_token()] { run(shared, own, rows, titles); });
 }
 
-void BatchRun::stop() { shared_->stop.request("stopped"); }
+void BatchRun::stop() { shared_->stop.wind_down("stopped"); }
 
 }  // namespace lexomir::ui

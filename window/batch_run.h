@@ -1,8 +1,9 @@
 #pragma once
 // One run of the batch engine for the batch window, on a thread of its own: the titles it is given are asked
 // in order, each answer is appended to the kept batch's file and handed to the window's thread, which the
-// run never waits for. A run can be asked to stop between titles; a run the window has let go of (closed,
-// or replaced by a new run) hands on nothing more and writes nothing more.
+// run never waits for. A run can be asked to stop: it takes no title after that, and the titles already
+// asked finish, are kept and handed on. A run the window has let go of (closed) stops the same way and
+// hands on nothing more; what it finishes is still kept, for the next window to go on from.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -33,7 +34,9 @@ using PostToWindow = std::function<void(std::function<void()> work)>;
 struct BatchRunSettings {
   BatchOptions options;
   std::vector<Text> proxies;  // GBK; none means a direct connection
-  std::string journal_path;   // where each answer's record is appended; empty for none
+  // Where each answer's record is appended, numbered by its row; empty for none. The caller holds the file
+  // (see OutputClaim).
+  std::string journal_path;
   // Run on the run's thread before the first question, so that the window never waits on the disk: it
   // writes the kept batch that the answers are appended to. False (error says why): nothing is appended.
   std::function<bool(std::string& error)> prepare;
@@ -53,6 +56,7 @@ class BatchRun {
   // rows[i] is the table row of titles[i]. False when no thread could be made.
   bool start(const BatchRunSettings& settings, std::vector<std::size_t> rows,
              std::vector<std::string> titles);
+  // No title is taken after this; those under way finish, and the run then ends (finished).
   void stop();
 
   struct Shared;

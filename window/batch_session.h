@@ -14,18 +14,10 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "window/batch_choices.h"
 #include "window/batch_rows.h"
 
 namespace lexomir::ui {
-
-// The settings boxes of the batch window, as the user left them.
-struct BatchChoices {
-  BatchMethod method = BatchMethod::kKeywords;
-  std::string proxies;  // the proxies box as typed: addresses separated by spaces, commas or semicolons
-  double delay_seconds = kDefaultBatchDelaySeconds;  // the pause between titles
-  int jobs = BatchOptions{}.jobs;                    // titles asked at once
-  bool operator==(const BatchChoices&) const = default;
-};
 
 // Which controls can be used now, and what the pause button says.
 struct ButtonStates {

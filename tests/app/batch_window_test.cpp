@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
@@ -73,7 +74,7 @@ class BatchWindowTest : public QObject {
 
   std::unique_ptr<BatchWindow> make_window() {
     auto window = std::make_unique<BatchWindow>(BatchWindowConfig{server_->host_port(), folder_->path()});
-    window->ask_to_go_on = [](std::size_t) { return true; };
+    window->answer_question = [](const QString&) { return true; };
     window->set_method(BatchMethod::kHighlight);
     window->set_delay(0);
     return window;
@@ -97,6 +98,8 @@ class BatchWindowTest : public QObject {
       const std::string path = request.path();
       if (path.rfind(kSearchPrefix, 0) != 0) return std::nullopt;
       const std::string question = decode_percent(path.substr(std::string(kSearchPrefix).size()));
+      // lexomir-cli's question gets what the test queued for it.
+      if (question == "q") return std::nullopt;
       ScriptedResponse response;
       if (question == "\xBB\xB5" && fail_bad_) {
         response.status_line = "HTTP/1.1 500 Internal Server Error";
@@ -260,12 +263,18 @@ class BatchWindowTest : public QObject {
     server_->clear_requests();
 
     auto window = make_window();
-    std::size_t offered = 0;
-    window->ask_to_go_on = [&](std::size_t unanswered) {
-      offered = unanswered;
+    QString question;
+    window->answer_question = [&](const QString& asked) {
+      question = asked;
       return true;
     };
     QVERIFY(window->offer_kept_batch());
+    // The question says how many are left and the method the batch goes on with.
+    const QRegularExpression left(
+        QStringLiteral("还有 (\\d+) 个标题（共 10 个）没有完成，要用百度搜索分词继续吗？"));
+    const QRegularExpressionMatch match = left.match(question);
+    QVERIFY2(match.hasMatch(), qPrintable(question));
+    const std::size_t offered = match.captured(1).toULong();
     QVERIFY(offered >= 1 && offered <= 8);
     QCOMPARE(window->model().rows().size(), std::size_t{10});
     // The answers kept show as they did, cut included.
@@ -276,8 +285,28 @@ class BatchWindowTest : public QObject {
 
     // Finished: nothing more to offer.
     auto later = make_window();
-    later->ask_to_go_on = [](std::size_t) -> bool { qFatal("offered a finished batch"); };
+    later->answer_question = [](const QString&) -> bool { qFatal("offered a finished batch"); };
     QVERIFY(!later->offer_kept_batch());
+  }
+
+  // Closing mid-run asks; No keeps the window and its run, Yes closes it and keeps the batch.
+  void closing_mid_run_asks_first() {
+    auto window = make_window();
+    delay_ms_ = 200;
+    QVERIFY(window->import_lines(numbered_titles(4).join('\n')));
+    window->show();
+    QVERIFY(window->start());
+    QString asked;
+    window->answer_question = [&](const QString& question) {
+      asked = question;
+      return false;
+    };
+    QVERIFY(!window->close());
+    QVERIFY2(asked.contains(QStringLiteral("要关闭窗口吗？")), qPrintable(asked));
+    QVERIFY(window->isVisible());
+    QVERIFY(window->running());
+    window->answer_question = [](const QString&) { return true; };
+    QVERIFY(window->close());
   }
 
   void exports_a_workbook_and_lexomir_clis_csv() {
@@ -327,7 +356,7 @@ class BatchWindowTest : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return first->model().answered() >= 1; }, kWaitMs));
 
       auto second = make_window();
-      second->ask_to_go_on = [](std::size_t) -> bool { qFatal("offered another window's batch"); };
+      second->answer_question = [](const QString&) -> bool { qFatal("offered another window's batch"); };
       QVERIFY(!second->offer_kept_batch());
       QVERIFY(second->import_lines(QStringLiteral("上海\n")));
       QVERIFY(second->start());

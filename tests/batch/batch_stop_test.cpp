@@ -62,5 +62,25 @@ TEST(BatchStop, SaidBeforeTheBatchCanEnd) {
   EXPECT_FALSE(stop.pause(std::chrono::seconds(30)));
 }
 
+// A wound-down batch takes no more questions (its pauses end at once) but leaves the pages in flight alone;
+// a stop asked for afterwards still cancels them, and is said.
+TEST(BatchStop, AWindDownEndsThePausesAndLeavesThePagesInFlight) {
+  BatchStop stop;
+  std::vector<std::string> said;
+  stop.set_listener([&](const std::string& why) { said.push_back(why); });
+  stop.wind_down("paused");
+  EXPECT_TRUE(stop.winding_down());
+  EXPECT_FALSE(stop.requested());
+  EXPECT_FALSE(stop.pause(std::chrono::seconds(30)));  // at once, not after 30 s
+  EXPECT_EQ(stop.why(), "paused");
+  EXPECT_TRUE(said.empty());
+
+  stop.request("window closed");
+  EXPECT_TRUE(stop.requested());
+  EXPECT_TRUE(stop.transfers().cancelled());
+  EXPECT_EQ(said, std::vector<std::string>{"paused"});
+  stop.set_listener({});
+}
+
 }  // namespace
 }  // namespace lexomir
