@@ -22,10 +22,6 @@ const std::array<BatchColumnLook, kBatchColumns>& batch_columns();
 
 std::string cell_text(const BatchRow& row, BatchColumn column);
 
-// What tells the cut's tiers apart, shown beside a cut when the pointer rests on it.
-inline constexpr char kTierLegend[] =
-    "〔整〕整个标题  〔分〕标题的一部分  〔扩〕标题里没有的词（同义、变体）";
-
 // The status's colour: done in green, failed in red, skipped in grey; the rest in the table's own.
 enum class StatusTone { kPlain, kDone, kFailed, kSkipped };
 StatusTone status_tone(const BatchRow& row);
