@@ -5,9 +5,11 @@
 #include <olectl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app_win32/clipboard.h"
+#include "app_win32/dpi.h"
 #include "app_win32/resource_ids.h"
 #include "app_win32/wide_text.h"
 #include "app_win32/window_binding.h"
@@ -45,6 +47,10 @@ const std::string& contact_markup() {
   static const std::string markup = link_markup(ui::kContactCaption);
   return markup;
 }
+const std::string& batch_markup() {
+  static const std::string markup = link_markup(ui::kBatchCaption);
+  return markup;
+}
 
 // In the order of creation, which Tab follows: top to bottom. A group box comes before the controls it
 // frames and paints only its frame and caption; the window paints beneath it, as it does not clip its
@@ -69,20 +75,8 @@ const ControlKind kKinds[] = {
     {kIdCopy, L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, ui::kCopyCaption},
     {kIdFeedbackLink, WC_LINK, kChild | WS_GROUP | LWS_TRANSPARENT, 0, nullptr},
     {kIdContactLink, WC_LINK, kChild | LWS_RIGHT | LWS_TRANSPARENT, 0, nullptr},
+    {kIdBatchLink, WC_LINK, kChild | LWS_TRANSPARENT, 0, nullptr},
 };
-
-int window_dpi(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (get_dpi && window) return static_cast<int>(get_dpi(window));
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
-int scaled(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
 // The system's GUI font at the window's DPI. The stock font is made for the system's DPI, which a window on
 // another monitor, or one whose DPI changed, does not have.
@@ -120,19 +114,6 @@ std::size_t room_beside_selection(HWND box) {
   return ui::question_room(units_of(text));
 }
 
-std::wstring clipboard_wide_text(HWND owner) {
-  std::wstring text;
-  if (!OpenClipboard(owner)) return text;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 LRESULT CALLBACK question_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                    DWORD_PTR) {
   if (message == WM_CHAR && (wparam >= 0x20 || wparam == L'\r')) {
@@ -143,7 +124,7 @@ LRESULT CALLBACK question_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
   } else if (message == WM_PASTE) {
-    std::wstring pasted = clipboard_wide_text(box);
+    std::wstring pasted = clipboard_text(box);
     pasted.resize(ui::fitting_units(units_of(pasted), room_beside_selection(box)));
     SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
     return 0;
@@ -300,6 +281,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_CLOSE:
+      if (close_guard_ && !close_guard_()) return 0;
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
@@ -317,6 +299,7 @@ void MainWindow::create_controls() {
     const char* caption = kind.caption;
     if (kind.id == kIdFeedbackLink) caption = feedback_markup().c_str();
     if (kind.id == kIdContactLink) caption = contact_markup().c_str();
+    if (kind.id == kIdBatchLink) caption = batch_markup().c_str();
     CreateWindowExW(kind.extended_style, kind.window_class, from_utf8(caption).c_str(), kind.style, 0, 0, 0,
                     0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kind.id)), instance, nullptr);
   }
@@ -360,7 +343,25 @@ void MainWindow::lay_out() {
                  scaled(at.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   }
+  centre_batch_link();
   if (old_font) DeleteObject(old_font);
+}
+
+// A link control cannot centre its text: the control is made as wide as its text, centred in its place.
+void MainWindow::centre_batch_link() {
+  HWND link = control(kIdBatchLink);
+  if (!link) return;
+  const ui::Rect at = ui::client_rect(*ui::place_of(ui::Control::batch_link));
+  const std::wstring caption = from_utf8(ui::kBatchCaption);
+  HDC dc = GetDC(link);
+  HGDIOBJ old_font = SelectObject(dc, font_);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  SelectObject(dc, old_font);
+  ReleaseDC(link, dc);
+  const int width = std::min<int>(extent.cx + 2, scaled(at.width, dpi_));
+  SetWindowPos(link, nullptr, scaled(at.x, dpi_) + (scaled(at.width, dpi_) - width) / 2, scaled(at.y, dpi_),
+               width, scaled(at.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::draw_banner(const DRAWITEMSTRUCT& item) {
@@ -433,16 +434,20 @@ void MainWindow::clear_boxes() {
 }
 
 void MainWindow::open_link(int id) {
+  if (id == kIdBatchLink) {
+    if (batch_opener_) batch_opener_();
+    return;
+  }
   const char* target = id == kIdFeedbackLink  ? ui::kFeedbackTarget
                        : id == kIdContactLink ? ui::kContactTarget
                                               : nullptr;
   if (target) ShellExecuteW(window_, L"open", from_utf8(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-int run_message_loop(MainWindow& window) {
+int run_message_loop(MainWindow& window, const std::function<bool(MSG&)>& other_keys) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (window.pre_translate(message)) continue;
+    if (window.pre_translate(message) || (other_keys && other_keys(message))) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

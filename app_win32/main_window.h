@@ -34,6 +34,7 @@ inline constexpr int kIdOneClick = control_id(ui::Control::one_click_button);
 inline constexpr int kIdCopy = control_id(ui::Control::copy_button);
 inline constexpr int kIdFeedbackLink = control_id(ui::Control::feedback_link);
 inline constexpr int kIdContactLink = control_id(ui::Control::contact_link);
+inline constexpr int kIdBatchLink = control_id(ui::Control::batch_link);
 
 class MainWindow {
  public:
@@ -55,6 +56,11 @@ class MainWindow {
   void show_hint(const std::wstring& hint);
   const std::wstring& hint() const { return hint_; }
 
+  // What the link 批量分词 does: open the batch window (or bring it forward).
+  void set_batch_opener(std::function<void()> opener) { batch_opener_ = std::move(opener); }
+  // Asked before the window closes (a batch window mid-run asks its user); false keeps it open.
+  void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+
   // The handlers, also for tests.
   void on_zhidao_clicked();
   void on_search_clicked();
@@ -69,6 +75,7 @@ class MainWindow {
   void lay_out();
   void open_link(int id);
   void draw_banner(const DRAWITEMSTRUCT& item);
+  void centre_batch_link();
 
   ui::MethodSet methods_;
   HWND window_ = nullptr;
@@ -79,9 +86,12 @@ class MainWindow {
   struct Banner;
   std::unique_ptr<Banner> banner_;
   std::shared_ptr<WindowOperations> operations_;
+  std::function<void()> batch_opener_;
+  std::function<bool()> close_guard_;
 };
 
-// Pumps the thread's messages until the window is gone; its keys first go through pre_translate.
-int run_message_loop(MainWindow& window);
+// Pumps the thread's messages until the window is gone; its keys first go through pre_translate, and
+// through other_keys (another window's) when given.
+int run_message_loop(MainWindow& window, const std::function<bool(MSG&)>& other_keys = {});
 
 }  // namespace lexomir::win32

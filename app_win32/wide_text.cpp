@@ -28,6 +28,16 @@ std::wstring from_gbk(std::string_view gbk) {
 
 std::wstring from_utf8(std::string_view utf8) { return to_wide(CP_UTF8, utf8); }
 
+std::string to_utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                      nullptr);
+  return utf8;
+}
+
 Text to_gbk(std::wstring_view wide) {
   Text bytes;
   platform::CodePageConverter(platform::kGbk)

@@ -176,7 +176,8 @@ void paint_push_button(HWND button, HDC dc) {
   SetTextColor(dc, enabled ? g_palette.button_text : g_palette.muted);
   if (pressed) OffsetRect(&area, 0, 1);
   const std::wstring caption = text_of(button);
-  DrawTextW(dc, caption.c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // "&" marks the key that presses the button, as the system's own buttons show it.
+  DrawTextW(dc, caption.c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, old_font);
 }
 
@@ -226,8 +227,14 @@ LRESULT CALLBACK control_proc(HWND control, UINT message, WPARAM wparam, LPARAM 
   return DefSubclassProc(control, message, wparam, lparam);
 }
 
+// Marks a window the skin dresses, so that the controls made in it later are dressed too.
+constexpr wchar_t kDressedMark[] = L"Lexomir.SkinDressed";
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
   switch (message) {
+    case WM_NCDESTROY:
+      RemovePropW(window, kDressedMark);
+      break;
     case WM_ERASEBKGND: {
       RECT area;
       GetClientRect(window, &area);
@@ -255,24 +262,59 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
+void dress_button(HWND control) {
+  RemoveWindowSubclass(control, &control_proc, kSubclassId);
+  SetWindowSubclass(control, &control_proc, kSubclassId, 0);
+}
+
+void dress_frame(HWND window) {
+  RemoveWindowSubclass(window, &window_proc, kSubclassId);
+  SetWindowSubclass(window, &window_proc, kSubclassId, 0);
+  SetPropW(window, kDressedMark, reinterpret_cast<HANDLE>(1));
+}
+
 BOOL CALLBACK dress_control(HWND control, LPARAM) {
-  if (is_class(control, "Button")) {
-    RemoveWindowSubclass(control, &control_proc, kSubclassId);
-    SetWindowSubclass(control, &control_proc, kSubclassId, 0);
-  }
+  if (is_class(control, "Button")) dress_button(control);
   InvalidateRect(control, nullptr, TRUE);
   return TRUE;
 }
 
 BOOL CALLBACK dress_window(HWND window, LPARAM) {
-  RemoveWindowSubclass(window, &window_proc, kSubclassId);
-  SetWindowSubclass(window, &window_proc, kSubclassId, 0);
+  dress_frame(window);
   EnumChildWindows(window, &dress_control, 0);
   RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
   return TRUE;
 }
 
+bool dressed(HWND window) { return window && GetPropW(window, kDressedMark) != nullptr; }
+
+// Windows the thread makes after the skin was applied (a window opened later, and its controls) are dressed
+// as they are made, as the skin dresses a whole application. The system's dialogs keep their own look.
+HHOOK g_creation_hook = nullptr;
+
+LRESULT CALLBACK on_creation(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND) {
+    HWND window = reinterpret_cast<HWND>(wparam);
+    const CREATESTRUCTW& made = *reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs;
+    if (made.style & WS_CHILD) {
+      if (is_class(window, "Button") && dressed(made.hwndParent)) dress_button(window);
+    } else if (!is_class(window, "#32770") && !(made.style & WS_POPUP)) {
+      dress_frame(window);
+    }
+  }
+  return CallNextHookEx(g_creation_hook, code, wparam, lparam);
+}
+
 }  // namespace
+
+// The hook and the subclasses run this library's code: they go with it.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH && g_creation_hook) {
+    UnhookWindowsHookEx(g_creation_hook);
+    g_creation_hook = nullptr;
+  }
+  return TRUE;
+}
 
 extern "C" int LEXOMIR_SKIN_ENTRY SkinH_AttachEx(const char* skin_path, const char*) {
   if (!skin_path) return -1;
@@ -282,6 +324,9 @@ extern "C" int LEXOMIR_SKIN_ENTRY SkinH_AttachEx(const char* skin_path, const ch
   HBRUSH old_brush = g_window_brush;
   g_window_brush = CreateSolidBrush(g_palette.window);
   EnumThreadWindows(GetCurrentThreadId(), &dress_window, 0);
+  if (!g_creation_hook) {
+    g_creation_hook = SetWindowsHookExW(WH_CBT, &on_creation, nullptr, GetCurrentThreadId());
+  }
   if (old_brush) DeleteObject(old_brush);
   return 0;
 }

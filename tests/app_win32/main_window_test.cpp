@@ -2,6 +2,7 @@
 // window operations called from another thread while the window's thread keeps its messages flowing.
 #include "app_win32/main_window.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,6 +120,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsPlacesAndCaptions) {
       {ui::kCopyButton, L"Button", ui::kCopyCaption},
       {ui::kFeedbackLink, L"SysLink", nullptr},
       {ui::kContactLink, L"SysLink", nullptr},
+      {ui::kBatchLink, L"SysLink", nullptr},
   };
   for (const Expected& control_kind : expected) {
     SCOPED_TRACE(control_kind.name);
@@ -131,20 +133,27 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsPlacesAndCaptions) {
     EXPECT_TRUE(IsWindowEnabled(control));
     EXPECT_NE(GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE, 0);
   }
-  // Where the description of the window puts them; the batch link is not on this window yet.
+  // Where the description of the window puts them.
   for (const testing::ExpectedPlace& place : testing::kExpectedPlaces) {
-    if (std::strcmp(place.name, ui::kBatchLink) == 0) continue;
     SCOPED_TRACE(place.name);
     HWND control = by_name(place.name);
     ASSERT_NE(control, nullptr);
     const RECT rect = client_rect_of(control);
-    EXPECT_EQ(rect.left, place.client_x);
     EXPECT_EQ(rect.top, place.client_y);
-    EXPECT_EQ(rect.right - rect.left, place.width);
     EXPECT_EQ(rect.bottom - rect.top, place.height);
+    if (std::strcmp(place.name, ui::kBatchLink) == 0) {
+      // Its text centred in its place: the link is as wide as its text, in the middle of the place.
+      EXPECT_GE(rect.left, place.client_x);
+      EXPECT_LE(rect.right, place.client_x + place.width);
+      EXPECT_NEAR(rect.left + rect.right, 2 * place.client_x + place.width, 1);
+      continue;
+    }
+    EXPECT_EQ(rect.left, place.client_x);
+    EXPECT_EQ(rect.right - rect.left, place.width);
   }
   EXPECT_NE(text_of(by_name(ui::kFeedbackLink)).find(from_utf8(ui::kFeedbackCaption)), std::wstring::npos);
   EXPECT_NE(text_of(by_name(ui::kContactLink)).find(from_utf8(ui::kContactCaption)), std::wstring::npos);
+  EXPECT_NE(text_of(by_name(ui::kBatchLink)).find(from_utf8(ui::kBatchCaption)), std::wstring::npos);
   EXPECT_EQ(text_of(window_.window()), L"Lexomir");
   RECT outer;
   GetWindowRect(window_.window(), &outer);
@@ -311,6 +320,19 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnyControlAndEnterInTheProxyBoxDoes
   MSG escape{by_name(ui::kResultBox), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(window_.pre_translate(escape));
   ASSERT_TRUE(pump_until([&] { return window_.window() == nullptr; }));
+}
+
+TEST_F(MainWindowTest, TheBatchLinkOpensTheBatchWindow) {
+  int opened = 0;
+  window_.set_batch_opener([&] { ++opened; });
+  for (const UINT code : {static_cast<UINT>(NM_CLICK), static_cast<UINT>(NM_RETURN)}) {
+    NMLINK link{};
+    link.hdr.hwndFrom = by_name(ui::kBatchLink);
+    link.hdr.idFrom = kIdBatchLink;
+    link.hdr.code = code;
+    SendMessageW(window_.window(), WM_NOTIFY, kIdBatchLink, reinterpret_cast<LPARAM>(&link));
+  }
+  EXPECT_EQ(opened, 2);
 }
 
 TEST_F(MainWindowTest, ANewDpiScalesEveryControlAndTheFont) {

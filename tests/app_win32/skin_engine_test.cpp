@@ -58,6 +58,30 @@ TEST_F(SkinEngineTest, DressesTheWindowWithTheSkinsColoursAndKeepsTheProgramsOwn
   ReleaseDC(window.window(), dc);
 }
 
+TEST_F(SkinEngineTest, AWindowOpenedAfterTheSkinWasAppliedIsDressedToo) {
+  MainWindow window(ui::MethodSet{});
+  ASSERT_EQ(entry_(LEXOMIR_TEST_SKIN, ""), 0);
+  // A window of the program's opened later (the batch window), with a label made in it.
+  WNDCLASSEXW later_class{};
+  later_class.cbSize = sizeof later_class;
+  later_class.lpfnWndProc = &DefWindowProcW;
+  later_class.hInstance = GetModuleHandleW(nullptr);
+  later_class.lpszClassName = L"LexomirSkinTestLater";
+  RegisterClassExW(&later_class);
+  HWND later = CreateWindowExW(0, L"LexomirSkinTestLater", L"later", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(later, nullptr);
+  HWND label = CreateWindowExW(0, L"STATIC", L"label", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, later, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  // The skin's colours reach its controls, as they reach the main window's.
+  HDC dc = GetDC(later);
+  SendMessageW(later, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+  EXPECT_EQ(GetBkColor(dc), RGB(0xed, 0xf1, 0xf6));
+  EXPECT_EQ(GetTextColor(dc), RGB(0x1e, 0x2a, 0x36));
+  ReleaseDC(later, dc);
+  DestroyWindow(later);
+}
+
 TEST_F(SkinEngineTest, RefusesWhatIsNoSkin) {
   EXPECT_EQ(entry_(write("lexomir-not-a-skin.she", "QWidget { color: #ff0000; }").c_str(), ""), -1);
   EXPECT_EQ(entry_(write("lexomir-short.she", std::string(".SHE\0", 5)).c_str(), ""), -1);
