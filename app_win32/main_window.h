@@ -55,6 +55,9 @@ class MainWindow {
   void show_hint(const std::wstring& hint);
   const std::wstring& hint() const { return hint_; }
 
+  // Moves the window into its monitor's work area when it lies partly outside.
+  void keep_inside_work_area();
+
   // The handlers, also for tests.
   void on_zhidao_clicked();
   void on_search_clicked();
@@ -74,6 +77,7 @@ class MainWindow {
   HWND window_ = nullptr;
   int dpi_ = 96;
   HFONT font_ = nullptr;
+  HFONT label_font_ = nullptr;
   HBRUSH face_brush_ = nullptr;
   std::wstring hint_;
   struct Banner;
