@@ -365,8 +365,7 @@ void MainWindow::lay_out() {
   // The hint label's two lines must fit its height, which a Chinese face's taller lines can overrun.
   LOGFONTW label_font{};
   GetObjectW(font_, sizeof label_font, &label_font);
-  label_font_ =
-      create_font_fitting(label_font, 2, scaled(ui::place_of(ui::Control::label)->rect.height, dpi_));
+  label_font_ = create_label_font(label_font, 2, scaled(ui::place_of(ui::Control::label)->rect.height, dpi_));
   for (const ui::ControlPlace& place : ui::control_places()) {
     HWND child = control(control_id(place.control));
     if (!child) continue;  // a control of the table this window does not have yet

@@ -33,6 +33,25 @@ int CALLBACK collect_face(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARA
   return 1;
 }
 
+// The faces are listed once: a font installed while the program runs is not worth a second look.
+const std::vector<std::wstring>& installed_chinese_faces() {
+  static const std::vector<std::wstring> faces = chinese_faces();
+  return faces;
+}
+
+void set_face(LOGFONTW& font, const std::wstring& face) {
+  font.lfCharSet = GB2312_CHARSET;
+  const std::size_t length = std::min(face.size(), std::size(font.lfFaceName) - 1);
+  std::wmemcpy(font.lfFaceName, face.c_str(), length);
+  font.lfFaceName[length] = L'\0';
+}
+
+int character_pixels(HFONT font) {
+  LOGFONTW described{};
+  GetObjectW(font, sizeof described, &described);
+  return std::abs(described.lfHeight);
+}
+
 int screen_dpi() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -67,16 +86,8 @@ HFONT create_window_font(int dpi) {
   // The stock font is made for the system's DPI, which a window on another monitor, or one whose DPI
   // changed, does not have.
   font.lfHeight = MulDiv(font.lfHeight, dpi, screen_dpi());
-  static const std::wstring face = [] {
-    const std::vector<std::wstring> installed = chinese_faces();
-    return choose_chinese_face(installed);
-  }();
-  if (!face.empty()) {
-    font.lfCharSet = GB2312_CHARSET;
-    const std::size_t length = std::min(face.size(), std::size(font.lfFaceName) - 1);
-    std::wmemcpy(font.lfFaceName, face.c_str(), length);
-    font.lfFaceName[length] = L'\0';
-  }
+  static const std::wstring face = choose_chinese_face(installed_chinese_faces());
+  if (!face.empty()) set_face(font, face);
   return CreateFontIndirectW(&font);
 }
 
@@ -101,6 +112,25 @@ HFONT create_font_fitting(const LOGFONTW& base, int lines, int height) {
     if (!made || pixels <= kSmallestPixels || lines * line_height(made) <= height) return made;
     DeleteObject(made);
   }
+}
+
+HFONT create_label_font(const LOGFONTW& base, int lines, int height) {
+  HFONT best = create_font_fitting(base, lines, height);
+  // A face whose lines are no taller than its characters (SimSun) keeps the text at the window's size where
+  // a face with tall lines (YaHei) must shrink it.
+  for (const wchar_t* face : {L"SimSun", L"NSimSun"}) {
+    const auto& installed = installed_chinese_faces();
+    if (std::none_of(installed.begin(), installed.end(),
+                     [&](const std::wstring& name) { return _wcsicmp(name.c_str(), face) == 0; }))
+      continue;
+    LOGFONTW other = base;
+    set_face(other, face);
+    HFONT candidate = create_font_fitting(other, lines, height);
+    if (candidate && (!best || character_pixels(candidate) > character_pixels(best)))
+      std::swap(best, candidate);
+    if (candidate) DeleteObject(candidate);
+  }
+  return best;
 }
 
 }  // namespace lexomir::win32

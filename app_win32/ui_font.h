@@ -24,6 +24,10 @@ HFONT create_window_font(int dpi);
 // measures them; never below a readable size.
 HFONT create_font_fitting(const LOGFONTW& base, int lines, int height);
 
+// The font for `lines` lines of Chinese in `height` pixels: `base` fitted, or SimSun where it is installed
+// and fits at a larger size (its lines are no taller than its characters, a modern UI face's are).
+HFONT create_label_font(const LOGFONTW& base, int lines, int height);
+
 // A font's line height (tmHeight) in pixels.
 int line_height(HFONT font);
 
