@@ -23,8 +23,8 @@
 #include "app/gbk_string.h"
 #include "app/result_box.h"
 #include "app_test_support.h"
-#include "tests/support/file_helpers.h"
 #include "segmentation/append_if_new.h"
+#include "tests/support/file_helpers.h"
 
 using namespace lexomir;
 using namespace lexomir::testing;
