@@ -398,6 +398,23 @@ TEST_F(MainWindowTest, AWindowPartlyOffItsMonitorIsMovedIntoTheWorkArea) {
   EXPECT_EQ(kept.bottom - kept.top, outer.bottom - outer.top);
 }
 
+// Centred on a screen smaller than itself (144 DPI on 1024 x 768), the window would put its title bar above
+// the screen; it starts inside its monitor's work area instead, whatever the DPI it is made at.
+TEST(MainWindowPlacement, StartsWithItsTitleBarInsideTheWorkArea) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Wine makes no window without an X display";
+  MainWindow window(ui::MethodSet{});
+  ASSERT_NE(window.window(), nullptr);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.window(), MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT outer;
+  GetWindowRect(window.window(), &outer);
+  // Its height is the system's to cap (Wine keeps a window within the screen's height and its frame).
+  EXPECT_GE(outer.top, monitor.rcWork.top) << "at " << window.dpi() << " DPI";
+  EXPECT_GE(outer.left, monitor.rcWork.left);
+  EXPECT_LE(outer.right, monitor.rcWork.right);
+}
+
 TEST_F(MainWindowTest, ANewDpiScalesEveryControlAndTheFont) {
   RECT suggested{0, 0, 2 * ui::kOuterWidth, 2 * ui::kOuterHeight};
   SendMessageW(window_.window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
