@@ -1,8 +1,10 @@
 // The skin engine for the Windows window: the same .SHE files as on Linux (".SHE", 00 03, a style sheet),
 // of which it reads the few colours that plain Win32 controls can take: the window and its text, the group
 // boxes' frames and titles, and the push buttons' face, text and border. It dresses the top-level windows
-// of the calling thread by subclassing them and their controls. A colour the program sets itself (a label
-// that must stay blue) is kept; edit boxes stay black on white.
+// of the calling thread by subclassing them and their controls, and paints the buttons of every kind
+// itself (push buttons, group boxes, radio buttons, check boxes), so that no visual style paints over the
+// skin. A colour the program sets itself (a label that must stay blue) is kept; edit boxes stay black on
+// white.
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <commctrl.h>
