@@ -11,11 +11,13 @@
 #include "app_win32/clipboard.h"
 #include "app_win32/dpi.h"
 #include "app_win32/resource_ids.h"
+#include "app_win32/ui_font.h"
 #include "app_win32/wide_text.h"
 #include "app_win32/window_binding.h"
 #include "window/captions.h"
 #include "window/control_names.h"
 #include "window/links.h"
+#include "window/placement.h"
 #include "window/question_limit.h"
 
 namespace lexomir::win32 {
@@ -77,18 +79,6 @@ const ControlKind kKinds[] = {
     {kIdContactLink, WC_LINK, kChild | LWS_RIGHT | LWS_TRANSPARENT, 0, nullptr},
     {kIdBatchLink, WC_LINK, kChild | LWS_TRANSPARENT, 0, nullptr},
 };
-
-// The system's GUI font at the window's DPI. The stock font is made for the system's DPI, which a window on
-// another monitor, or one whose DPI changed, does not have.
-HFONT gui_font(int dpi) {
-  LOGFONTW font{};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  HDC screen = GetDC(nullptr);
-  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi > 0 ? system_dpi : 96);
-  return CreateFontIndirectW(&font);
-}
 
 std::wstring window_text(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -188,12 +178,31 @@ MainWindow::MainWindow(ui::MethodSet methods)
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
       (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr, instance, this);
   if (!window_) return;
+  keep_inside_work_area();
   operations_ = std::make_shared<WindowBinding>(window_, this);
 }
 
 MainWindow::~MainWindow() {
   if (window_) DestroyWindow(window_);
   if (font_) DeleteObject(font_);
+  if (label_font_) DeleteObject(label_font_);
+}
+
+void MainWindow::keep_inside_work_area() {
+  // Centred on a screen smaller than the window (a high DPI on a small monitor), the title bar would be
+  // above the screen, out of the user's reach.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT outer;
+  if (!GetWindowRect(window_, &outer) ||
+      !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor))
+    return;
+  const RECT& work = monitor.rcWork;
+  const ui::Rect now{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+  const ui::Rect kept =
+      ui::kept_inside(now, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  if (kept != now)
+    SetWindowPos(window_, nullptr, kept.x, kept.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND MainWindow::find(const char* name) const {
@@ -278,6 +287,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       lay_out();
+      keep_inside_work_area();
       return 0;
     }
     case WM_CLOSE:
@@ -333,7 +343,12 @@ void MainWindow::create_controls() {
 
 void MainWindow::lay_out() {
   HFONT old_font = font_;
-  font_ = gui_font(dpi_);
+  HFONT old_label_font = label_font_;
+  font_ = create_window_font(dpi_);
+  // The hint label's two lines must fit its height, which a Chinese face's taller lines can overrun.
+  LOGFONTW label_font{};
+  GetObjectW(font_, sizeof label_font, &label_font);
+  label_font_ = create_label_font(label_font, 2, scaled(ui::place_of(ui::Control::label)->rect.height, dpi_));
   for (const ui::ControlPlace& place : ui::control_places()) {
     HWND child = control(control_id(place.control));
     if (!child) continue;  // a control of the table this window does not have yet
@@ -341,10 +356,12 @@ void MainWindow::lay_out() {
     const ui::Rect at = ui::client_rect(place);
     SetWindowPos(child, nullptr, scaled(at.x, dpi_), scaled(at.y, dpi_), scaled(at.width, dpi_),
                  scaled(at.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    HFONT font = place.control == ui::Control::label ? label_font_ : font_;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   centre_batch_link();
   if (old_font) DeleteObject(old_font);
+  if (old_label_font) DeleteObject(old_label_font);
 }
 
 // A link control cannot centre its text: the control is made as wide as its text, centred in its place.

@@ -60,6 +60,8 @@ class MainWindow {
   void set_batch_opener(std::function<void()> opener) { batch_opener_ = std::move(opener); }
   // Asked before the window closes (a batch window mid-run asks its user); false keeps it open.
   void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+  // Moves the window into its monitor's work area when it lies partly outside.
+  void keep_inside_work_area();
 
   // The handlers, also for tests.
   void on_zhidao_clicked();
@@ -81,6 +83,7 @@ class MainWindow {
   HWND window_ = nullptr;
   int dpi_ = 96;
   HFONT font_ = nullptr;
+  HFONT label_font_ = nullptr;
   HBRUSH face_brush_ = nullptr;
   std::wstring hint_;
   struct Banner;

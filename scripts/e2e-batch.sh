@@ -101,28 +101,42 @@ find_window() {  # caption
   [ -n "$found" ] || fail "no window '$1'"
   echo "$found"
 }
+# The keys go where the keyboard is: wait until a window has it before typing into it.
+wait_for_keyboard() {  # window
+  for _ in $(seq 300); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window $1 did not take the keyboard"
+}
 main=$(find_window Lexomir)
-sleep 0.5
 
-# The link 批量分词 between the two links at the foot of the main window.
-xdotool mousemove --window "$main" 180 496 click 1
-batch=$(find_window "批量分词 - Lexomir")
-sleep 0.5
+# The link 批量分词 between the two links at the foot of the main window: clicked again until the batch
+# window shows, as a window shown a moment ago can miss its first click.
+batch=""
+for _ in $(seq 15); do
+  xdotool mousemove --window "$main" 180 496 click 1
+  for _ in $(seq 20); do
+    kill -0 "$app" 2>/dev/null || fail "the program ended"
+    batch=$(window_named "批量分词 - Lexomir" || true)
+    [ -n "$batch" ] && break 2
+    sleep 0.1
+  done
+done
+[ -n "$batch" ] || fail "no window '批量分词 - Lexomir'"
 xdotool mousemove --window "$batch" 500 300 click 1  # the table: the window takes the keys
-sleep 0.2
+wait_for_keyboard "$batch"
 
 xdotool key alt+i
-find_window "导入标题" >/dev/null
-sleep 0.5
+dialog=$(find_window "导入标题")
+wait_for_keyboard "$dialog"
 xdotool type --delay 10 "$work/titles.txt"
 xdotool key Return
-for _ in $(seq 50); do window_named "导入标题" >/dev/null || break; sleep 0.1; done
-sleep 0.3
+for _ in $(seq 300); do window_named "导入标题" >/dev/null || break; sleep 0.1; done
 xdotool mousemove --window "$batch" 500 300 click 1  # the keys back to the batch window
-sleep 0.2
+wait_for_keyboard "$batch"
 
 xdotool key alt+m Down  # 百度搜索分词
-sleep 0.2
 xdotool key alt+s
 kept="$work/data/Lexomir/batch-answers.jsonl"
 for _ in $(seq 600); do
@@ -131,19 +145,18 @@ for _ in $(seq 600); do
 done
 [ -f "$kept" ] && [ "$(wc -l <"$kept")" -ge 20 ] || fail "the batch did not finish: $(wc -l <"$kept" 2>/dev/null) answers kept"
 grep -q '"status":"ok"' "$kept" || fail "no answer was ok: $(head -n2 "$kept")"
-sleep 0.5
 
 xdotool mousemove --window "$batch" 100 98 click 1  # the first row, selected in the screenshot
-sleep 0.3
+sleep 0.3  # only what the picture shows depends on it: nothing is checked on it
 "$screen_grab" "$work/batch-window.png" "$batch" || fail "no screenshot"
 
 xdotool key alt+e
-find_window "导出 Excel" >/dev/null
-sleep 0.5
+dialog=$(find_window "导出 Excel")
+wait_for_keyboard "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/answers.xlsx"
 xdotool key Return
-for _ in $(seq 100); do [ -s "$work/answers.xlsx" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/answers.xlsx" ] && break; sleep 0.1; done
 [ -s "$work/answers.xlsx" ] || fail "no workbook was exported"
 
 /usr/bin/python3 - "$work/answers.xlsx" <<'PY' || fail "the workbook does not read back as expected"

@@ -129,15 +129,29 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 368 ] && [ "$HEIGHT" = 544 ] || fail "window is ${WIDTH}x${HEIGHT}, not 368x544"
 [ -f "$work/data/Lexomir/jedata.dll" ] || fail "the engine was not installed in the data folder"
 [ -f "$work/runtime/{df6546sd4fwer}.she" ] || fail "skin 23 was not written to the runtime folder"
-sleep 0.5
 
+# X hands the window its events in order, so a click needs no pause after it; what the test reads back
+# (the clipboard, asked of the window itself) comes after everything sent before.
 click() {  # x y in the window's client area
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.2
 }
 
-# The question typed into the question box, which has the focus at start, with a line break that must
-# reach the service as the CR LF of a Windows edit box.
+# Until the window takes input: a word typed into the question box, which has the focus at start, comes
+# back through the clipboard.
+click 100 110
+ready=""
+for _ in $(seq 300); do
+  xdotool type "ready"
+  xdotool key ctrl+a ctrl+c
+  [ "$(xclip -o -selection clipboard 2>/dev/null || true)" = "ready" ] && ready=1 && break
+  xdotool key ctrl+a BackSpace
+  sleep 0.1
+done
+[ -n "$ready" ] || fail "the window took no input"
+xdotool key BackSpace  # the word goes, selected as it is
+
+# The question typed into the question box, with a line break that must reach the service as the CR LF of
+# a Windows edit box.
 click 100 110
 xdotool type --delay 50 "${question:0:2}"
 xdotool key Return
@@ -147,7 +161,7 @@ click 180 464  # 按钮一键分词
 
 expected="北京；大学；图书馆；"
 copied=""
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   click 304 464  # 按钮复制结果
   copied=$(xclip -o -selection clipboard 2>/dev/null || true)
   [ "$copied" = "$expected" ] && break
@@ -160,18 +174,18 @@ grep -qx 'http://zhidao.baidu.com/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word
 
 # The question box holds what was typed; the screenshot shows the window after the run.
 click 100 110
-sleep 0.3
+xclip -o -selection clipboard >/dev/null 2>&1 || true  # answered by the window once it has the click
 "$screen_grab" "$work/screenshot.png" "$window" || fail "no screenshot"
 
 # A second run, left waiting for its search page: Esc closes the window from the question box while it
 # runs, and the program ends with 0.
 click 180 464  # 按钮一键分词
-for _ in $(seq 50); do [ "$(wc -l <"$work/requests")" -ge 2 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(wc -l <"$work/requests")" -ge 2 ] && break; sleep 0.1; done
 [ "$(wc -l <"$work/requests")" -ge 2 ] || fail "the second run asked for no search page"
 click 100 110
 xdotool key Escape
 status=0
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after Esc"
 

@@ -1,12 +1,15 @@
 // The skin engine for the Windows window: the same .SHE files as on Linux (".SHE", 00 03, a style sheet),
 // of which it reads the few colours that plain Win32 controls can take: the window and its text, the group
 // boxes' frames and titles, and the push buttons' face, text and border. It dresses the top-level windows
-// of the calling thread by subclassing them and their controls. A colour the program sets itself (a label
-// that must stay blue) is kept; edit boxes stay black on white.
+// of the calling thread by subclassing them and their controls, and paints the buttons of every kind
+// itself (push buttons, group boxes, radio buttons, check boxes), so that no visual style paints over the
+// skin. A colour the program sets itself (a label that must stay blue) is kept; edit boxes stay black on
+// white.
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -135,6 +138,12 @@ bool is_class(HWND window, const char* name) {
 
 LONG_PTR button_kind(HWND button) { return GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK; }
 
+bool is_radio_kind(LONG_PTR kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool is_check_kind(LONG_PTR kind) {
+  return is_radio_kind(kind) || kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+         kind == BS_AUTO3STATE;
+}
+
 std::wstring text_of(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -181,6 +190,78 @@ void paint_push_button(HWND button, HDC dc) {
   SelectObject(dc, old_font);
 }
 
+// A radio button or a check box, painted whole: a visual style would paint it with a font and over a
+// background of its own (white, once clicked, under some), and the caption in a face that may lack the
+// window's characters. Its colours are what the window gives the control, so the program's own still win.
+void paint_check_button(HWND button, HDC dc) {
+  RECT area;
+  GetClientRect(button, &area);
+  HWND parent = GetParent(button);
+  auto brush =
+      reinterpret_cast<HBRUSH>(SendMessageW(parent ? parent : button, WM_CTLCOLORSTATIC,
+                                            reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
+  if (brush) {
+    FillRect(dc, &area, brush);
+  } else {
+    fill(dc, area, g_palette.window);
+  }
+  const COLORREF text = GetTextColor(dc);
+  HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const bool enabled = IsWindowEnabled(button);
+  const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
+  const bool checked = (state & BST_CHECKED) != 0;
+  // The mark is as tall as the caption's characters, centred on the control's height.
+  const int side = std::max(9, std::min<int>(metrics.tmAscent, area.bottom - area.top));
+  RECT mark{area.left + 1, area.top + (area.bottom - area.top - side) / 2, 0, 0};
+  mark.right = mark.left + side;
+  mark.bottom = mark.top + side;
+  const COLORREF edge =
+      enabled ? ((state & BST_PUSHED) ? g_palette.accent : g_palette.button_border) : g_palette.muted;
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+  SetDCPenColor(dc, edge);
+  SetDCBrushColor(dc, enabled ? RGB(255, 255, 255) : g_palette.window);
+  const bool radio = is_radio_kind(button_kind(button));
+  if (radio) {
+    Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+  } else {
+    Rectangle(dc, mark.left, mark.top, mark.right, mark.bottom);
+  }
+  if (checked) {
+    const int inset = std::max(2, side / 4);
+    const COLORREF dot = enabled ? g_palette.accent : g_palette.muted;
+    SetDCPenColor(dc, dot);
+    SetDCBrushColor(dc, dot);
+    if (radio) {
+      Ellipse(dc, mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset);
+    } else {
+      Rectangle(dc, mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset);
+    }
+  }
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+
+  // The caption wraps at the control's width and is centred on its height, one line or two.
+  const std::wstring caption = text_of(button);
+  RECT room{mark.right + side / 2, area.top, area.right, area.bottom};
+  RECT needed = room;
+  DrawTextW(dc, caption.c_str(), -1, &needed, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  const int height = std::min(needed.bottom - needed.top, room.bottom - room.top);
+  RECT line{room.left, room.top + (room.bottom - room.top - height) / 2, room.right, 0};
+  line.bottom = line.top + height;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, enabled ? text : g_palette.muted);
+  DrawTextW(dc, caption.c_str(), -1, &line, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  if (GetFocus() == button) {
+    RECT focus{line.left - 1, line.top, std::min(line.left + (needed.right - needed.left) + 1, area.right),
+               line.bottom};
+    DrawFocusRect(dc, &focus);
+  }
+  SelectObject(dc, old_font);
+}
+
 void paint_group_box(HWND group, HDC dc) {
   RECT area;
   GetClientRect(group, &area);
@@ -205,21 +286,27 @@ void paint_group_box(HWND group, HDC dc) {
 LRESULT CALLBACK control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
   const LONG_PTR kind = button_kind(control);
   const bool push = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
-  if (message == WM_PAINT && (push || kind == BS_GROUPBOX)) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(control, &paint);
+  const bool check = is_check_kind(kind);
+  const bool ours = push || check || kind == BS_GROUPBOX;
+  if ((message == WM_PAINT || message == WM_PRINTCLIENT) && ours) {
+    PAINTSTRUCT paint{};
+    HDC dc = message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wparam) : BeginPaint(control, &paint);
     if (push) {
       paint_push_button(control, dc);
+    } else if (check) {
+      paint_check_button(control, dc);
     } else {
       paint_group_box(control, dc);
     }
-    EndPaint(control, &paint);
+    if (message == WM_PAINT) EndPaint(control, &paint);
     return 0;
   }
-  if (message == WM_ERASEBKGND && (push || kind == BS_GROUPBOX)) return 1;
-  // The states that change a button's look without a paint of the system's own.
-  if (message == BM_SETSTATE || message == WM_ENABLE || message == WM_SETFOCUS || message == WM_KILLFOCUS ||
-      message == WM_SETTEXT) {
+  if (message == WM_ERASEBKGND && ours) return 1;
+  // The states that change a button's look, which the system may paint at once in its own way: painted
+  // again in ours.
+  if (message == BM_SETSTATE || message == BM_SETCHECK || message == WM_ENABLE || message == WM_SETFOCUS ||
+      message == WM_KILLFOCUS || message == WM_SETTEXT || message == WM_LBUTTONDOWN ||
+      message == WM_LBUTTONUP || message == WM_MOUSELEAVE || message == WM_MOUSEHOVER) {
     const LRESULT result = DefSubclassProc(control, message, wparam, lparam);
     InvalidateRect(control, nullptr, FALSE);
     return result;
@@ -254,7 +341,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       }
       SetBkColor(dc, g_palette.window);
       SetBkMode(dc, TRANSPARENT);
-      return reinterpret_cast<LRESULT>(g_window_brush);
+      // The DC's own brush, a stock object: a control that deletes the brush it was given (some do) cannot
+      // take the skin's colour from every control painted after it.
+      SetDCBrushColor(dc, g_palette.window);
+      return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
     }
     default:
       break;

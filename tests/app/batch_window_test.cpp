@@ -3,16 +3,17 @@
 // answers exported.
 #include <QApplication>
 #include <QClipboard>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <csignal>
 #include <fstream>
 
 #include "app/batch_window.h"
 #include "app/gbk_string.h"
 #include "batch/csv_writer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_folder.h"
 #include "window/batch_export.h"
 #include "window/method_runner.h"
@@ -386,11 +387,14 @@ class BatchWindowTest : public QObject {
     const std::string shared = folder_->file("shared.csv");
     server_->clear_requests();
     server_->enqueue(ScriptedResponse::hang());
-    QProcess cli;
-    cli.start(QStringLiteral(LEXOMIR_CLI_PROGRAM),
-              {"--host", QString::fromStdString(server_->host_port()), "--delay", "0", "-m", "highlight",
-               "--format", "csv", "-o", QString::fromStdString(shared), "q"});
-    QVERIFY(cli.waitForStarted(kWaitMs));
+    const std::string host = server_->host_port();
+    ProgramRun run;
+    run.args = {LEXOMIR_CLI_PROGRAM, "--host",   host,  "--delay", "0", "-m",
+                "highlight",         "--format", "csv", "-o"};
+    run.args.push_back(shared);
+    run.args.push_back("q");
+    Child cli(run);
+    QVERIFY2(cli.started(), cli.start_error().c_str());
     QVERIFY(server_->wait_for_requests(1));
     std::ifstream in(shared, std::ios::binary);
     const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -404,8 +408,9 @@ class BatchWindowTest : public QObject {
     std::ifstream again(shared, std::ios::binary);
     QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), held);
 
-    cli.kill();
-    QVERIFY(cli.waitForFinished(kWaitMs));
+    cli.signal(SIGKILL);
+    cli.finish();
+    QVERIFY(!cli.timed_out());
     QVERIFY(window->export_csv_to(QString::fromStdString(shared)));
   }
 };

@@ -17,10 +17,14 @@
 #include <latch>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "app/gbk_string.h"
 #include "app/result_box.h"
 #include "app_test_support.h"
 #include "segmentation/append_if_new.h"
+#include "tests/support/file_helpers.h"
 
 using namespace lexomir;
 using namespace lexomir::testing;
@@ -43,6 +47,22 @@ struct Seen {
   Text proxy;
   Text result;
 };
+
+// Whether the thread (its id from gettid) comes to sleep, waiting for something, within the bound: the
+// state the kernel shows for it in /proc.
+bool sleeps_within(pid_t thread, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const std::string stat = "/proc/self/task/" + std::to_string(thread) + "/stat";
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string fields = content_of(stat);
+    // "tid (name) S ...": the state follows the name's closing parenthesis.
+    const std::size_t name_end = fields.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < fields.size() && fields[name_end + 2] == 'S')
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -78,9 +98,12 @@ class BindingTest : public QObject {
       ops->set_button_enabled(false);
       ops->set_button_caption(kRunning);
       ops->set_result_text(kJia + kSemicolonGbk);
-      // The window's thread must go on with its own events between two hand-overs.
+      // The window's thread must go on with its own events between two hand-overs: its timer ticks while
+      // this thread waits for it.
       const int before = ticks;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (ticks == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ticks_seen_mid_run = ticks - before;
       for (int i = 0; i < 200; ++i) ops->append_result_text(kYi);
       ops->append_result_text(kSemicolonGbk);
@@ -161,7 +184,8 @@ class BindingTest : public QObject {
 
     ops->append_result_text(kBing);
     QTest::mouseClick(control<QPushButton>(window_.get(), ui::kClearButton), Qt::LeftButton);
-    QTest::qWait(2 * ui::ResultBox::kAppendIntervalMs);
+    // What was gathered before the clearing is gone with it: showing what is gathered shows nothing.
+    result->flush();
     QCOMPARE(result->toPlainText(), QString());
     QCOMPARE(ops->read_result_text(), Text());
   }
@@ -350,7 +374,9 @@ class BindingTest : public QObject {
     std::atomic<bool> asked{false};
     std::atomic<bool> done{false};
     Text question_after = "unset";
+    std::atomic<pid_t> method_id{0};
     std::thread method([&] {
+      method_id = static_cast<pid_t>(::syscall(SYS_gettid));
       asked = true;
       ops->append_result_text(kJia);  // queued while the window's thread is busy below
       ops->set_button_enabled(true);
@@ -358,8 +384,9 @@ class BindingTest : public QObject {
       done = true;
     });
     while (!asked) std::this_thread::yield();
-    // Busy without handling events, so the hand-over is still queued when the window goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Busy without handling events until the method thread sleeps in its hand-over, so that the hand-over
+    // is still queued when the window goes.
+    QVERIFY(sleeps_within(method_id, std::chrono::seconds(30)));
     window_.reset();
     QTRY_VERIFY(done);
     method.join();
@@ -387,11 +414,18 @@ class BindingTest : public QObject {
   // The program's end asks whether a run is under way to decide whether it may tear down; a run counts
   // until what it held, the window binding included, has been released.
   void a_run_counts_until_its_window_binding_is_released() {
+    // Its release waits for the test's word, so that the test sees the run counted while it is under way.
     struct SlowToRelease : WindowOperations {
+      std::atomic<bool>* releasing;
+      std::atomic<bool>* let_go;
       std::atomic<bool>* released;
-      explicit SlowToRelease(std::atomic<bool>* flag) : released(flag) {}
+      SlowToRelease(std::atomic<bool>* started, std::atomic<bool>* go, std::atomic<bool>* done)
+          : releasing(started), let_go(go), released(done) {}
       ~SlowToRelease() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        *releasing = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!*let_go && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         *released = true;
       }
       Text read_question_text() override { return {}; }
@@ -403,15 +437,17 @@ class BindingTest : public QObject {
       void append_result_text(const Text&) override {}
       void put_clipboard_text(const Text&) override {}
     };
+    std::atomic<bool> releasing{false};
+    std::atomic<bool> let_go{false};
     std::atomic<bool> released{false};
     std::atomic<bool> method_done{false};
     QVERIFY(ui::start_method_thread([&](WindowOperations&) { method_done = true; },
-                                    std::make_shared<SlowToRelease>(&released)));
+                                    std::make_shared<SlowToRelease>(&releasing, &let_go, &released)));
     QTRY_VERIFY(method_done);
-    while (!released) {
-      QCOMPARE(ui::runs_under_way(), 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    QTRY_VERIFY(releasing);
+    QCOMPARE(ui::runs_under_way(), 1);
+    let_go = true;
+    QTRY_VERIFY(released);
     QTRY_COMPARE(ui::runs_under_way(), 0);
   }
 

@@ -5,13 +5,16 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app_win32/ui_font.h"
 #include "app_win32/wide_text.h"
 #include "tests/support/main_window_places.h"
 #include "window/captions.h"
@@ -333,6 +336,105 @@ TEST_F(MainWindowTest, TheBatchLinkOpensTheBatchWindow) {
     SendMessageW(window_.window(), WM_NOTIFY, kIdBatchLink, reinterpret_cast<LPARAM>(&link));
   }
   EXPECT_EQ(opened, 2);
+}
+
+// Whether the control's font has every character of its text: a missing one shows as an empty box.
+bool font_has_every_character(HWND control, const std::wstring& text) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  std::vector<WORD> glyphs(text.size());
+  const DWORD done = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                      GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return done == text.size() && std::find(glyphs.begin(), glyphs.end(), 0xffff) == glyphs.end();
+}
+
+TEST_F(MainWindowTest, EveryCaptionAndTypedChineseHasItsCharactersInTheFontWhateverTheLocale) {
+  for (const char* name :
+       {ui::kGroupQuestion, ui::kGroupMethod, ui::kRadioZhidao, ui::kRadioSearch, ui::kLabel, ui::kGroupProxy,
+        ui::kGroupResult, ui::kClearButton, ui::kOneClickButton, ui::kCopyButton}) {
+    EXPECT_TRUE(font_has_every_character(by_name(name), text_of(by_name(name)))) << name;
+  }
+  for (const char* box : {ui::kQuestionBox, ui::kProxyBox, ui::kResultBox}) {
+    EXPECT_TRUE(font_has_every_character(by_name(box), L"\x5317\x4eac\x5927\x5b66\xff1b"))
+        << box;  // 北京大学；
+  }
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(by_name(ui::kQuestionBox), WM_GETFONT, 0, 0)), sizeof font,
+             &font);
+  EXPECT_EQ(font.lfCharSet, GB2312_CHARSET) << "no face with Chinese characters is installed";
+}
+
+TEST(ChineseFace, OursFirstThenAnyThatHasTheCharacters) {
+  const std::vector<std::wstring> windows = {L"Arial", L"SimSun", L"Microsoft YaHei UI", L"SimHei"};
+  EXPECT_EQ(choose_chinese_face(windows), L"Microsoft YaHei UI");
+  const std::vector<std::wstring> old_windows = {L"SimHei", L"simsun"};
+  EXPECT_EQ(choose_chinese_face(old_windows), L"simsun");
+  const std::vector<std::wstring> linux_fonts = {L"AR PL UMing CN", L"WenQuanYi Micro Hei"};
+  EXPECT_EQ(choose_chinese_face(linux_fonts), L"WenQuanYi Micro Hei");
+  const std::vector<std::wstring> unknown = {L"Some Song", L"Other Hei"};
+  EXPECT_EQ(choose_chinese_face(unknown), L"Some Song");
+  EXPECT_EQ(choose_chinese_face({}), L"");
+}
+
+TEST_F(MainWindowTest, TheHintLabelsTwoLinesFitItsHeightAtEveryDpi) {
+  for (const int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{0, 0, MulDiv(ui::kOuterWidth, dpi, 96), MulDiv(ui::kOuterHeight, dpi, 96)};
+    SendMessageW(window_.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    HWND label = by_name(ui::kLabel);
+    RECT inside;
+    GetClientRect(label, &inside);
+    ASSERT_EQ(inside.bottom, MulDiv(24, dpi, 96));
+    EXPECT_LE(2 * line_height(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0))), inside.bottom);
+    // And the text does take two lines there, not three.
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT needed = inside;
+    const std::wstring text = text_of(label);
+    DrawTextW(dc, text.c_str(), -1, &needed, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    EXPECT_LE(needed.bottom, inside.bottom);
+  }
+}
+
+TEST_F(MainWindowTest, AWindowPartlyOffItsMonitorIsMovedIntoTheWorkArea) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window_.window(), MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT outer;
+  GetWindowRect(window_.window(), &outer);
+  // Where it starts: inside.
+  EXPECT_GE(outer.top, monitor.rcWork.top);
+  EXPECT_GE(outer.left, monitor.rcWork.left);
+  // Its title bar above the screen and its right side past it, as a high DPI on a small screen leaves it.
+  SetWindowPos(window_.window(), nullptr, monitor.rcWork.right - 100, monitor.rcWork.top - 40, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  window_.keep_inside_work_area();
+  RECT kept;
+  GetWindowRect(window_.window(), &kept);
+  EXPECT_EQ(kept.top, monitor.rcWork.top);
+  EXPECT_EQ(kept.right, monitor.rcWork.right);
+  EXPECT_EQ(kept.bottom - kept.top, outer.bottom - outer.top);
+}
+
+// Centred on a screen smaller than itself (144 DPI on 1024 x 768), the window would put its title bar above
+// the screen; it starts inside its monitor's work area instead, whatever the DPI it is made at.
+TEST(MainWindowPlacement, StartsWithItsTitleBarInsideTheWorkArea) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Wine makes no window without an X display";
+  MainWindow window(ui::MethodSet{});
+  ASSERT_NE(window.window(), nullptr);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.window(), MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT outer;
+  GetWindowRect(window.window(), &outer);
+  // Its height is the system's to cap (Wine keeps a window within the screen's height and its frame).
+  EXPECT_GE(outer.top, monitor.rcWork.top) << "at " << window.dpi() << " DPI";
+  EXPECT_GE(outer.left, monitor.rcWork.left);
+  EXPECT_LE(outer.right, monitor.rcWork.right);
 }
 
 TEST_F(MainWindowTest, ANewDpiScalesEveryControlAndTheFont) {

@@ -15,6 +15,39 @@ namespace {
 
 using Entry = int(__stdcall*)(const char*, const char*);
 
+// Skin 23's window colour.
+constexpr COLORREF kSkinWindow = RGB(0xed, 0xf1, 0xf6);
+
+// The colour a control fills with when given this brush for this DC.
+COLORREF fill_colour(HDC dc, HBRUSH brush) {
+  if (brush == GetStockObject(DC_BRUSH)) return GetDCBrushColor(dc);
+  LOGBRUSH fill{};
+  GetObjectW(brush, sizeof fill, &fill);
+  return fill.lbColor;
+}
+
+// Dispatches the thread's messages until none is left.
+void pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// What the screen shows at the right end of a control, past its caption: its background.
+COLORREF background_of(HWND control) {
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT area;
+  GetClientRect(control, &area);
+  POINT at{area.right - 2, area.bottom / 2};
+  ClientToScreen(control, &at);
+  HDC dc = GetDC(nullptr);
+  const COLORREF colour = GetPixel(dc, at.x, at.y);
+  ReleaseDC(nullptr, dc);
+  return colour;
+}
+
 class SkinEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,9 +81,7 @@ TEST_F(SkinEngineTest, DressesTheWindowWithTheSkinsColoursAndKeepsTheProgramsOwn
   const auto brush =
       reinterpret_cast<HBRUSH>(SendMessageW(window.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                             reinterpret_cast<LPARAM>(window.find(ui::kRadioZhidao))));
-  LOGBRUSH fill{};
-  GetObjectW(brush, sizeof fill, &fill);
-  EXPECT_EQ(fill.lbColor, RGB(0xed, 0xf1, 0xf6));
+  EXPECT_EQ(fill_colour(dc, brush), kSkinWindow);
   EXPECT_EQ(GetTextColor(dc), RGB(0x1e, 0x2a, 0x36));
   SendMessageW(window.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                reinterpret_cast<LPARAM>(window.find(ui::kLabel)));
@@ -80,6 +111,22 @@ TEST_F(SkinEngineTest, AWindowOpenedAfterTheSkinWasAppliedIsDressedToo) {
   EXPECT_EQ(GetTextColor(dc), RGB(0x1e, 0x2a, 0x36));
   ReleaseDC(later, dc);
   DestroyWindow(later);
+}
+
+TEST_F(SkinEngineTest, TheRadioButtonsKeepTheSkinsBackgroundWhenClickedAndRepainted) {
+  MainWindow window(ui::MethodSet{});
+  ASSERT_EQ(entry_(LEXOMIR_TEST_SKIN, ""), 0);
+  ShowWindow(window.window(), SW_SHOWNORMAL);
+  UpdateWindow(window.window());
+  pump();
+  for (const char* clicked : {ui::kRadioSearch, ui::kRadioZhidao, ui::kRadioSearch}) {
+    SCOPED_TRACE(clicked);
+    SendMessageW(window.find(clicked), BM_CLICK, 0, 0);
+    pump();
+    for (const char* control : {ui::kRadioZhidao, ui::kRadioSearch, ui::kLabel}) {
+      EXPECT_EQ(background_of(window.find(control)), kSkinWindow) << control;
+    }
+  }
 }
 
 TEST_F(SkinEngineTest, RefusesWhatIsNoSkin) {

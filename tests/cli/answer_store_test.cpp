@@ -317,9 +317,9 @@ TEST_F(AnswerStoreTest, SecondProcessOnTheFileSaysItIsInUse) {
     return ScriptedResponse::ok("<em>" + asked(request) + "</em>");
   });
   const std::string path = file("answers.jsonl");
-  const pid_t first = start_program({"--host", server.host_port(), "--delay", "0", "-m", "highlight",
-                                     "--json", "--resume", "-o", path, "a", "b"});
-  ASSERT_GT(first, 0);
+  Child first(cli_run({"--host", server.host_port(), "--delay", "0", "-m", "highlight", "--json", "--resume",
+                       "-o", path, "a", "b"}));
+  ASSERT_TRUE(first.started()) << first.start_error();
   ASSERT_TRUE(server.wait_for_requests(2));
   const std::string held = content_of(path);
   for (const bool resume : {true, false}) {
@@ -330,8 +330,8 @@ TEST_F(AnswerStoreTest, SecondProcessOnTheFileSaysItIsInUse) {
     EXPECT_THAT(second.err, HasSubstr("'" + path + "' is in use by another lexomir-cli"));
     EXPECT_TRUE(content_of(path) == held);
   }
-  kill(first, SIGKILL);
-  waitpid(first, nullptr, 0);
+  first.signal(SIGKILL);
+  first.finish();
   // Once the first has gone, the lock goes with it.
   EXPECT_EQ(run({"--json", "--resume", "-o", path, "a"}).status, 0);
 }
@@ -386,13 +386,13 @@ TEST_F(AnswerStoreTest, FormulaCells) {
   const std::string path = file("answers.csv");
   const std::vector<std::string> args = {"--format", "csv", "--resume", "-o", path, "=1+1"};
   ASSERT_EQ(run(args).status, 0);
-  const std::string read_csv =
-      "python3 -c 'import csv,sys\n"
-      "rows = list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\")))\n"
-      "print(\"|\".join(r[1] + \" \" + r[4] for r in rows[1:]))' " +
-      path + " > " + file("csv.txt");
-  ASSERT_EQ(std::system(read_csv.c_str()), 0);
-  EXPECT_EQ(content_of(file("csv.txt")),
+  const ProgramOutcome read_csv = run_python(
+      "import csv,sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+      "print('|'.join(r[1] + ' ' + r[4] for r in rows[1:]))",
+      {path});
+  ASSERT_EQ(read_csv.status, 0) << read_csv.err;
+  EXPECT_EQ(read_csv.out,
             "'=1+1 '=HYPERLINK(\"http://x/\",\"\xE7\x82\xB9\")|'=1+1 '+1+2|'=1+1 '-3+4|'=1+1 '@SUM(A1)|'=1+1 "
             "a=b\n");
 
@@ -494,11 +494,12 @@ TEST_F(AnswerStoreTest, StoppedResumeKeepsTheLinesNotReached) {
     return ScriptedResponse::ok("<em>" + asked(request) + "</em><em>x</em>");
   });
   server.clear_requests();
-  const pid_t stopped = start_program(args);
-  ASSERT_GT(stopped, 0);
+  Child stopped(cli_run(args));
+  ASSERT_TRUE(stopped.started()) << stopped.start_error();
   ASSERT_TRUE(server.wait_for_requests(2));
-  kill(stopped, SIGINT);
-  ASSERT_EQ(waitpid(stopped, nullptr, 0), stopped);
+  stopped.signal(SIGINT);
+  stopped.finish();
+  ASSERT_FALSE(stopped.timed_out());
   EXPECT_EQ(placed(content_of(path), false), (std::vector<std::string>{"1 b", "2 q", "3 q"}));
 
   *hang = false;
@@ -539,9 +540,9 @@ TEST_F(AnswerStoreTest, LockHoldsAcrossTheFinalRename) {
   });
   const std::string path = file("answers.jsonl");
   ASSERT_EQ(run({"--json", "-o", path, "a"}).status, 0);
-  const pid_t first = start_program({"--host", server.host_port(), "--delay", "0", "-m", "highlight",
-                                     "--json", "--resume", "-o", path, "a", "b"});
-  ASSERT_GT(first, 0);
+  Child first(cli_run({"--host", server.host_port(), "--delay", "0", "-m", "highlight", "--json", "--resume",
+                       "-o", path, "a", "b"}));
+  ASSERT_TRUE(first.started()) << first.start_error();
   ASSERT_TRUE(server.wait_for_requests(2));
 
   // The second one opens what it locks while the first still runs, and locks once the first has renamed
@@ -555,9 +556,7 @@ TEST_F(AnswerStoreTest, LockHoldsAcrossTheFinalRename) {
   std::unique_ptr<OutputLock> second;
   std::thread taking([&] { second = std::make_unique<OutputLock>(path); });
   while (!opened) std::this_thread::sleep_for(5ms);
-  int status = -1;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(first.finish(), 0);
   go_on = true;
   taking.join();
   platform::set_lock_pause_for_tests({});

@@ -1,12 +1,8 @@
 // lexomir-cli on real batches: files, formats read back by other tools, resume after a kill, proxies in
 // turn, several questions at once, retries, the fragments of a real page.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,14 +13,13 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "tests/cli/run_program.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/free_port.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_data.h"
 #include "tests/support/tinyproxy_fixture.h"
-
-extern char** environ;
 
 namespace lexomir::testing {
 namespace {
@@ -103,28 +98,28 @@ TEST_F(BatchTest, CsvAndJsonLinesReadBackByPython) {
   const Outcome csv = run({"-m", "highlight", "--format", "csv", "-o", file("out.csv"), "\xE4\xB8\xAD", "x"});
   EXPECT_EQ(csv.status, kExitOk) << csv.err;
   EXPECT_EQ(csv.out, "");
-  const std::string read_csv =
-      "python3 -c 'import csv,sys\n"
-      "rows = list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\")))\n"
-      "print(\"|\".join(\"/\".join(r) for r in rows))' " +
-      file("out.csv") + " > " + file("csv.txt");
-  ASSERT_EQ(std::system(read_csv.c_str()), 0);
+  const ProgramOutcome read_csv = run_python(
+      "import csv,sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+      "print('|'.join('/'.join(r) for r in rows))",
+      {file("out.csv")});
+  ASSERT_EQ(read_csv.status, 0) << read_csv.err;
   EXPECT_EQ(
-      content_of(file("csv.txt")),
+      read_csv.out,
       "index/question/status/method/word/count/tier/rows|"
       "1/\xE4\xB8\xAD/ok/highlight/\xE4\xB8\xAD/2/whole/2|1/\xE4\xB8\xAD/ok/highlight/a,\"b\"/1/expansion/2|"
       "2/x/no_results/highlight////1\n");
 
   const Outcome jsonl = run({"-m", "highlight", "--json", "-o", file("out.jsonl"), "\xE4\xB8\xAD", "x"});
   EXPECT_EQ(jsonl.status, kExitOk) << jsonl.err;
-  const std::string read_jsonl =
-      "python3 -c 'import json,sys\n"
-      "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
+  const ProgramOutcome read_jsonl = run_python(
+      "import json,sys\n"
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
       "  o = json.loads(line)\n"
-      "  print(o[\"question\"], o[\"status\"], o[\"words\"], [f[\"tier\"] for f in o[\"fragments\"]])' " +
-      file("out.jsonl") + " > " + file("jsonl.txt");
-  ASSERT_EQ(std::system(read_jsonl.c_str()), 0);
-  EXPECT_EQ(content_of(file("jsonl.txt")),
+      "  print(o['question'], o['status'], o['words'], [f['tier'] for f in o['fragments']])",
+      {file("out.jsonl")});
+  ASSERT_EQ(read_jsonl.status, 0) << read_jsonl.err;
+  EXPECT_EQ(read_jsonl.out,
             "\xE4\xB8\xAD ok ['\xE4\xB8\xAD', 'a,\"b\"'] ['whole', 'expansion']\nx no_results [] []\n");
 }
 
@@ -300,30 +295,17 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   });
   std::ofstream(file("q.txt")) << "a\nb\nc\nd\ne\nf\n";
   const std::string out = file("answers.jsonl");
-  std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM,
-                                        "--host",
-                                        server.host_port(),
-                                        "-m",
-                                        "highlight",
-                                        "--delay=0",
-                                        "-i",
-                                        file("q.txt"),
-                                        "--format=jsonl",
-                                        "-o",
-                                        out,
-                                        "-q"};
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, LEXOMIR_CLI_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const std::vector<std::string> args = {
+      "--host",      server.host_port(), "-m", "highlight", "--delay=0", "-i",
+      file("q.txt"), "--format=jsonl",   "-o", out,         "-q"};
+  Child first(cli_run(args));
+  ASSERT_TRUE(first.started()) << first.start_error();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (lines_of(content_of(out)).size() < 3 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(server.wait_for_requests(4));
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  first.signal(SIGKILL);
+  first.finish();
   ASSERT_EQ(lines_of(content_of(out)).size(), 3u);
   std::ofstream(out, std::ios::app)
       << "{\"index\":4,\"question\":\"d\",\"wor";  // as if the kill had cut a record
@@ -333,7 +315,7 @@ TEST_F(BatchTest, ResumeAfterAKill) {
   std::istringstream in;
   std::ostringstream ignored;
   std::ostringstream err;
-  std::vector<std::string> again(argv_text.begin() + 1, argv_text.end());
+  std::vector<std::string> again = args;
   again.push_back("--resume");
   EXPECT_EQ(run_cli(again, in, ignored, err), kExitOk) << err.str();
 

@@ -1,11 +1,7 @@
 // The cookies that last between runs, through the built lexomir-cli: a run keeps what the service set in
 // the data folder that XDG_DATA_HOME names, and the next run sends it, whatever other runs did meanwhile.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -22,60 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/run_program.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
-
 namespace lexomir::testing {
 namespace {
 
-// Starts the tool with XDG_DATA_HOME pointed at data_home, its output thrown away and its standard error
-// written to err_file; its process, or -1.
-pid_t start_cli(const std::string& data_home, const std::vector<std::string>& args,
-                const std::string& err_file) {
-  std::vector<std::string> env_text = {"XDG_DATA_HOME=" + data_home};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*entry);
-  }
-  std::vector<char*> env;
-  for (auto& entry : env_text) env.push_back(entry.data());
-  env.push_back(nullptr);
-  std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, LEXOMIR_CLI_PROGRAM, &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
-}
-
-// Its exit status once it ends, or -1 when it has not ended within a generous bound (it is then killed).
-int wait_cli(pid_t pid) {
-  if (pid < 0) return -1;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(pid, &status, WNOHANG);
-    if (ended == pid) break;
-    if (ended < 0) return -1;
-    if (std::chrono::steady_clock::now() >= give_up) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A run of the tool with XDG_DATA_HOME pointed at data_home.
+ProgramRun cli_with_data_home(const std::string& data_home, const std::vector<std::string>& args) {
+  ProgramRun run = cli_run(args);
+  run.environment = {"XDG_DATA_HOME=" + data_home};
+  return run;
 }
 
 class CookiePersistenceTest : public ::testing::Test {
@@ -88,14 +44,14 @@ class CookiePersistenceTest : public ::testing::Test {
   std::vector<std::string> highlight_args() const {
     return {"-m", "highlight", "--host", server.host_port(), "--quiet", "x"};
   }
-  std::string err_file(int run = 0) const { return data_home.file("err" + std::to_string(run) + ".txt"); }
 
   // One highlight run of the tool against the loopback service; the Cookie header of its request. What it
   // said on standard error is in said.
   std::optional<std::string> run_and_see_cookie() {
     server.clear_requests();
-    EXPECT_EQ(wait_cli(start_cli(data_home.path(), highlight_args(), err_file())), 0);
-    said = content_of(err_file());
+    const ProgramOutcome run = run_to_end(cli_with_data_home(data_home.path(), highlight_args()));
+    EXPECT_EQ(run.status, 0);
+    said = run.err;
     EXPECT_EQ(server.request_count(), 1u);
     return server.request_count() == 0 ? std::nullopt : server.requests().front().header("Cookie");
   }
@@ -185,12 +141,12 @@ TEST_F(CookiePersistenceTest, RunsAtOnceKeepEachOthersCookies) {
       response.headers = {"Set-Cookie: run" + std::to_string(run) + "=1; Max-Age=3600; Path=/"};
     return response;
   });
-  std::vector<pid_t> runs;
+  std::vector<std::unique_ptr<Child>> runs;
   for (int run = 0; run < kRuns; ++run)
-    runs.push_back(start_cli(data_home.path(), highlight_args(), err_file(run)));
-  for (int run = 0; run < kRuns; ++run) {
-    EXPECT_EQ(wait_cli(runs[static_cast<std::size_t>(run)]), 0);
-    EXPECT_EQ(content_of(err_file(run)), "");
+    runs.push_back(std::make_unique<Child>(cli_with_data_home(data_home.path(), highlight_args())));
+  for (const auto& run : runs) {
+    EXPECT_EQ(run->finish(), 0);
+    EXPECT_EQ(run->err(), "");
   }
   const std::optional<std::string> sent = run_and_see_cookie();
   ASSERT_TRUE(sent.has_value());

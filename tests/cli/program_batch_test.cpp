@@ -2,9 +2,7 @@
 // failing, a signal mid-batch, a proxy with a password, a service that is down, files of questions in
 // another encoding, a list of proxies with a mistake in it.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -52,54 +51,31 @@ std::string question_of(const RecordedRequest& request) {
 // outputs into files, so that a test can signal it while it runs.
 class Program {
  public:
-  Program() { std::ofstream(folder_.file("in")); }
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
   std::string file(const std::string& name) const { return folder_.file(name); }
   std::string data_home() const { return folder_.file("data"); }
 
   // in_path: where standard input comes from instead of a file holding input (such as a pipe).
   bool start(const std::vector<std::string>& args, const std::string& input = "",
              const std::string& in_path = "") {
-    std::ofstream(file("in"), std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (in_path.empty() ? file("in") : in_path).c_str(), O_RDONLY,
-                                     0);
-    posix_spawn_file_actions_addopen(&actions, 1, file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv_text = {LEXOMIR_CLI_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"XDG_DATA_HOME=" + data_home()};
-    for (char** entry = environ; *entry; ++entry) {
-      if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) env_text.emplace_back(*entry);
-    }
-    std::vector<char*> env;
-    for (auto& entry : env_text) env.push_back(entry.data());
-    env.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, LEXOMIR_CLI_PROGRAM, &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0;
+    ProgramRun run = cli_run(args, input);
+    run.input_path = in_path;
+    run.environment = {"XDG_DATA_HOME=" + data_home()};
+    child_ = std::make_unique<Child>(run);
+    return child_->started();
   }
 
-  void signal(int number) const { kill(pid_, number); }
+  void signal(int number) const { child_->signal(number); }
   // The program's arguments as every local user reads them (ps, /proc), NULs between them.
-  std::string command_line() const { return content_of("/proc/" + std::to_string(pid_) + "/cmdline"); }
+  std::string command_line() const {
+    return content_of("/proc/" + std::to_string(child_->pid()) + "/cmdline");
+  }
 
   // Waits until the program's signal masks in /proc say what wanted does (a field such as "SigCgt" or
   // "ShdPnd" holds number, or not); false at the bound.
   bool wait_for_mask(const std::string& field, int number, bool wanted) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::istringstream status(content_of("/proc/" + std::to_string(pid_) + "/status"));
+      std::istringstream status(content_of("/proc/" + std::to_string(child_->pid()) + "/status"));
       for (std::string line; std::getline(status, line);) {
         if (line.rfind(field + ":", 0) != 0) continue;
         const unsigned long long mask = std::stoull(line.substr(field.size() + 1), nullptr, 16);
@@ -111,32 +87,19 @@ class Program {
   }
 
   // The exit status, or -1 when it ended by a signal or did not end within the bound (then it is killed).
-  int finish(std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    for (;;) {
-      const pid_t ended = waitpid(pid_, &status, WNOHANG);
-      if (ended == pid_) break;
-      if (ended < 0 || std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-    ended_by_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int finish(std::chrono::seconds bound = std::chrono::seconds(60)) { return child_->finish(bound); }
   // The signal that ended the last run, or 0.
-  int ended_by() const { return ended_by_; }
+  int ended_by() const { return child_->ended_by(); }
 
   int run(const std::vector<std::string>& args, const std::string& input = "") {
     return start(args, input) ? finish() : -1;
   }
-  std::string out() const { return content_of(file("out")); }
-  std::string err() const { return content_of(file("err")); }
+  std::string out() const { return child_->out(); }
+  std::string err() const { return child_->err(); }
 
  private:
   TempDir folder_;
-  pid_t pid_ = -1;
-  int ended_by_ = 0;
+  std::unique_ptr<Child> child_;
 };
 
 std::string numbered_questions(int count) {

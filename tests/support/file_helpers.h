@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the files that a test leaves for the code under test, or that a program left for the
 // test, on every platform.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,11 +12,19 @@
 
 namespace lexomir::testing {
 
-inline std::string content_of(const std::string& path) {
+// The file's bytes, up to `most`; empty when it cannot be read.
+inline std::string content_of(const std::string& path, std::size_t most = std::string::npos) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  if (most == std::string::npos) {
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::string bytes;
+  char chunk[1 << 16];
+  while (bytes.size() < most && in.read(chunk, sizeof chunk).gcount() > 0)
+    bytes.append(chunk, std::min<std::size_t>(static_cast<std::size_t>(in.gcount()), most - bytes.size()));
+  return bytes;
 }
 
 // The lines of text without their line breaks (a last line without one counts too).

@@ -1,8 +1,8 @@
 #pragma once
 // Paths of the test data, injected by CMake so the tests run from any folder.
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/file_helpers.h"
 
 namespace lexomir::testing {
 
@@ -11,11 +11,6 @@ inline std::string data_path(const std::string& relative) {
 }
 
 // The whole file as bytes; empty when it cannot be read.
-inline std::string read_data_file(const std::string& relative) {
-  std::ifstream in(data_path(relative), std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+inline std::string read_data_file(const std::string& relative) { return content_of(data_path(relative)); }
 
 }  // namespace lexomir::testing

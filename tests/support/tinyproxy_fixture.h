@@ -13,9 +13,10 @@
 // in a private temporary folder; the destructor ends it, waits for it and removes the folder.
 // When /usr/bin/tinyproxy is missing, or it does not come up, the constructor records a test
 // failure that names scripts/install-deps.sh.
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "tests/support/spawn.h"
 
 namespace lexomir::testing {
 
@@ -27,7 +28,7 @@ class Tinyproxy {
   Tinyproxy(const Tinyproxy&) = delete;
   Tinyproxy& operator=(const Tinyproxy&) = delete;
 
-  bool ok() const { return pid_ > 0 && port_ > 0; }
+  bool ok() const { return child_ && child_->pid() > 0 && port_ > 0; }
   const std::string& error() const { return error_; }
   int port() const { return port_; }
   std::string proxy() const { return "127.0.0.1:" + std::to_string(port_); }  // the proxy box's text
@@ -38,7 +39,7 @@ class Tinyproxy {
   void end_child();
 
   std::string folder_;
-  pid_t pid_ = -1;
+  std::unique_ptr<Child> child_;
   int port_ = 0;
   std::string error_;
 };

@@ -1,23 +1,15 @@
 #include "tests/support/tinyproxy_fixture.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "tests/support/free_port.h"
-
-extern char** environ;
 
 namespace lexomir::testing {
 namespace {
@@ -34,12 +26,6 @@ std::string make_private_folder() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   return ::mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
-}
-
-// Whether the child has ended; reaps it when it has.
-bool has_ended(pid_t pid) {
-  int status = 0;
-  return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
 }  // namespace
@@ -72,12 +58,8 @@ bool Tinyproxy::start_once(const std::string& extra_config) {
     return false;
   }
   const std::string config = folder_ + "/tinyproxy.conf";
-  const std::string log_file = folder_ + "/tinyproxy.log";
   {
     std::ofstream out(config, std::ios::trunc);
-    // In the foreground tinyproxy logs to its standard error, which goes to the log file; no pid
-    // file, so nothing is written outside the folder. As root it keeps running as root (it only
-    // warns), which is fine for a proxy that listens on loopback for one test.
     out << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogLevel Info\n" << extra_config;
     if (!out) {
       error_ = "cannot write " + config;
@@ -85,29 +67,20 @@ bool Tinyproxy::start_once(const std::string& extra_config) {
     }
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::string program = kProgram;
-  std::string foreground = "-d";
-  std::string config_flag = "-c";
-  std::string config_path = config;
-  char* argv[] = {program.data(), foreground.data(), config_flag.data(), config_path.data(), nullptr};
-  const int spawned = ::posix_spawn(&pid_, kProgram, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    pid_ = -1;
-    error_ = std::string("cannot start ") + kProgram + ": " + std::strerror(spawned);
+  // In the foreground tinyproxy logs to its standard error, which the run keeps; no pid file, so nothing is
+  // written outside the folder. As root it keeps running as root (it only warns), which is fine for a proxy
+  // that listens on loopback for one test.
+  ProgramRun run;
+  run.args = {kProgram, "-d", "-c", config};
+  child_ = std::make_unique<Child>(run);
+  if (!child_->started()) {
+    error_ = child_->start_error();
     return false;
   }
 
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (has_ended(pid_)) {
-      pid_ = -1;
+    if (child_->has_ended()) {
       error_ = "tinyproxy ended at start; its log:\n" + log();
       return false;
     }
@@ -122,29 +95,11 @@ bool Tinyproxy::start_once(const std::string& extra_config) {
 }
 
 void Tinyproxy::end_child() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-    bool ended = has_ended(pid_);
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-      ended = has_ended(pid_);
-    }
-    if (!ended) {
-      ::kill(pid_, SIGKILL);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  pid_ = -1;
+  if (child_) child_->stop(kStopTimeout);
+  child_.reset();
   port_ = 0;
 }
 
-std::string Tinyproxy::log() const {
-  std::ifstream in(folder_ + "/tinyproxy.log", std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string Tinyproxy::log() const { return child_ ? child_->out() + child_->err() : std::string(); }
 
 }  // namespace lexomir::testing

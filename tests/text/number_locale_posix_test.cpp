@@ -2,12 +2,14 @@
 // this test runs on Linux only.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "tests/support/spawn.h"
 #include "text/primitives.h"
 
 namespace lexomir {
@@ -34,8 +36,10 @@ class CommaLocale {
     }
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1) return;
+    // localedef warns of its source's quirks in its exit status and builds the locale all the same.
+    testing::ProgramRun localedef;
+    localedef.args = {"localedef", "-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"};
+    testing::run_to_end(localedef, std::chrono::seconds(120));
     active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   }
   ~CommaLocale() {

@@ -71,6 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if word == '第二页':
             return self.answer(200, page('search-surname-10.html'), [('Content-Type', 'text/html')])
         if word == '慢':
+            SLOW_ASKED.set()
             time.sleep(5)
             return self.answer(200, page('search-surname-0.html'), [('Content-Type', 'text/html')])
         if word == '大':
@@ -98,6 +99,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+# Set when a slow page is asked for: a program that asks has its output file open and locked by then.
+SLOW_ASKED = threading.Event()
 
 
 # Pages that hold a client for as long as it lets them, for the scenarios whose time is checked too: each
@@ -332,13 +337,12 @@ def compare_shared_lock(host):
         if holder == WINDOWS:
             command = [WINE] + command
             env.setdefault('WINEDEBUG', '-all')
+        SLOW_ASKED.clear()
         held = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Until the holder has its lock: the file it writes is there.
-        for _ in range(600):
-            if os.path.exists(os.path.join(folder, 'shared.jsonl.lock')):
-                break
-            time.sleep(0.05)
-        time.sleep(1)
+        # Until the holder has its lock: it asks for its first page only once it holds it.
+        if not SLOW_ASKED.wait(timeout=60):
+            same = False
+            print('  the holder asked for no page within 60 s')
         outcome, _ = run_in(folder, other, args + ['姓氏'])
         still_held = held.poll() is None
         held.wait(timeout=TIMEOUT)
