@@ -2,6 +2,8 @@
 // The window operations for a terminal: the boxes and the clipboard are texts of this object, so a run of
 // either method leaves its result here for the tool to print. One object lives for the whole batch, like
 // the one window that several presses of the button share.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -40,6 +42,8 @@ class ConsoleWindow final : public WindowOperations {
   TextArray words() const;
 
  private:
+  void forget_words();
+
   Text question_;
   Text proxy_;
   std::function<Text()> proxy_source_;
@@ -48,11 +52,13 @@ class ConsoleWindow final : public WindowOperations {
   SubstringIndex index_;
   Text clipboard_;
   Text caption_;
-  struct Span {
-    std::size_t start;
-    std::size_t length;
-  };
-  std::vector<Span> words_;
+  // Appended texts follow one another, so each word is known by where its text ends and whether that text
+  // ends in "；": a few bytes a word rather than a start and a length, and a list that grows in pieces
+  // instead of being copied to twice its size, which a page of a million fragments made cost more than the
+  // result text itself.
+  std::size_t words_begin_ = 0;
+  std::deque<std::uint32_t> word_text_ends_;
+  std::vector<bool> word_ends_entry_;
   bool button_enabled_ = true;
 };
 

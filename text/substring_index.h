@@ -1,7 +1,7 @@
 #pragma once
 // Answers "does this text hold that word" the way search does (exact bytes, a match beginning only where a
 // GBK character begins, the empty word held by any non-empty text) for a text that grows by appending,
-// whatever the text's shape, in at most about 6 bytes a byte of text, the text itself included, beyond a
+// whatever the text's shape, in at most about 5 bytes a byte of text, the text itself included, beyond a
 // fixed half a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what it
 // leaves in the result, no more.
 //
@@ -56,15 +56,18 @@ class SubstringIndex {
 
  private:
   struct Free {
-    void operator()(std::uint32_t* p) const { std::free(p); }
+    void operator()(unsigned char* p) const { std::free(p); }
   };
   struct Block {
     std::size_t begin = 0;
     std::size_t end = 0;
     unsigned level = 0;
-    // The character starts in [begin, end), ordered by text_[start, end).
-    std::unique_ptr<std::uint32_t[], Free> starts;
+    // The character starts in [begin, end), ordered by text_[start, end), each as its distance from begin in
+    // `width` bytes, low byte first: as few as the block's length needs, so that the blocks up to 16 MB,
+    // which hold nearly all of any result, cost 3 bytes a start rather than 4.
+    std::unique_ptr<unsigned char[], Free> starts;
     std::size_t count = 0;
+    unsigned width = 4;
   };
 
   void append_to_tail(std::string_view piece);
@@ -74,6 +77,8 @@ class SubstringIndex {
   // Whether the word begins in [at - word's length + 1, at) and runs on past at.
   bool found_across(std::size_t at, std::string_view word) const;
   bool found_in(const Block& block, std::string_view word) const;
+  template <unsigned Width>
+  bool found_in_width(const Block& block, std::string_view word) const;
   void add_keys(std::size_t from, std::size_t to);
   void regrow_filter();
   bool filter_may_hold(std::string_view word) const;
