@@ -11,6 +11,7 @@ void ConsoleWindow::set_result_text(const Text& text) {
 
 void ConsoleWindow::append_result_text(const Text& text) {
   index_.append(text);
+  if (!keep_words_) return;
   word_text_ends_.push_back(static_cast<std::uint32_t>(index_.size()));
   word_ends_entry_.push_back(std::string_view(text).ends_with(kEntryEnd));
 }

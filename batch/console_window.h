@@ -37,9 +37,13 @@ class ConsoleWindow final : public WindowOperations {
   const Text& clipboard() const { return clipboard_; }
   bool button_enabled() const { return button_enabled_; }
   const Text& caption() const { return caption_; }
-  // The words appended since the result was last set, without their "；". Known by where each lies in the
-  // result text, since a word may hold "；" itself, which would make splitting the result ambiguous.
+  // The words appended since the result was last set, without their "；" (none unless kept). Known by where
+  // each lies in the result text, since a word may hold "；" itself, which would make splitting the result
+  // ambiguous.
   TextArray words() const;
+  // Whether words() is wanted at all: plain output prints the result text alone, and then a page of a
+  // million fragments need not note where each lies.
+  void keep_words(bool keep) { keep_words_ = keep; }
 
  private:
   void forget_words();
@@ -59,6 +63,7 @@ class ConsoleWindow final : public WindowOperations {
   std::size_t words_begin_ = 0;
   std::deque<std::uint32_t> word_text_ends_;
   std::vector<bool> word_ends_entry_;
+  bool keep_words_ = true;
   bool button_enabled_ = true;
 };
 

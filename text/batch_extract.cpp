@@ -202,7 +202,7 @@ int batch_extract_each_piece(std::vector<Text>& pieces, const Text& left, const 
   int count = 0;
   Text item;
   // What the scan must see again with the next piece: from an opening that nothing has closed yet on. Mostly
-  // a few bytes; a line without end of many pieces at worst.
+  // a few bytes; a line without end over many pieces at worst.
   Text carry;
   std::size_t kept_from = 0;  // the pieces before it are let go
   const auto scan_part = [&](std::string_view part, bool last) {
@@ -219,13 +219,23 @@ int batch_extract_each_piece(std::vector<Text>& pieces, const Text& left, const 
   };
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const bool last = i + 1 == pieces.size();
-    if (carry.empty()) {
-      const std::string_view piece = pieces[i];
-      carry.assign(piece.substr(scan_part(piece, last)));
-    } else {
-      carry += pieces[i];
-      carry.erase(0, scan_part(carry, last));
+    std::string_view piece = pieces[i];
+    if (!carry.empty()) {
+      const std::size_t line_feed = piece.find('\n');
+      if (line_feed == std::string_view::npos) {
+        carry += piece;
+        carry.erase(0, scan_part(carry, last));
+        piece = {};
+      } else {
+        // The carried line ends within this piece: it is read to its end, and since no item runs past a line
+        // feed, the rest of the piece is read in place as though the page began there.
+        carry += piece.substr(0, line_feed + 1);
+        scan_part(carry, true);
+        carry.clear();
+        piece.remove_prefix(line_feed + 1);
+      }
     }
+    if (!piece.empty()) carry.assign(piece.substr(scan_part(piece, last)));
     if (may_let_go()) {
       for (; kept_from <= i; ++kept_from) Text().swap(pieces[kept_from]);
     }

@@ -142,23 +142,27 @@ void SubstringIndex::freeze() {
   blocks_.push_back(sorted_block(frozen_, until, 0));
   const std::size_t from = frozen_;
   frozen_ = until;
-  if (frozen_ >= 2 * filter_sized_for_) {
-    regrow_filter();
-  } else {
-    add_keys(from, frozen_);
-  }
   tail_.reset(std::string_view(text_).substr(frozen_));
 
-  // A full level of blocks becomes one block of the next.
-  const std::size_t n = shape_.blocks_per_level;
-  while (blocks_.size() >= n) {
-    const std::size_t first = blocks_.size() - n;
+  // A full level of blocks becomes one block of the next. The smallest blocks cost 2 bytes a start rather
+  // than 3, so twice as many of them wait before they merge.
+  for (;;) {
     const unsigned level = blocks_.back().level;
+    const std::size_t n = level == 0 ? 2 * shape_.blocks_per_level : shape_.blocks_per_level;
+    if (blocks_.size() < n) break;
+    const std::size_t first = blocks_.size() - n;
     if (blocks_[first].level != level) break;
     const std::size_t begin = blocks_[first].begin;
     const std::size_t end = blocks_.back().end;
     blocks_.resize(first);  // their memory goes before the merged block takes its own
     blocks_.push_back(sorted_block(begin, end, level + 1));
+  }
+
+  // After the merging, whose sorting needs room for a while, rather than beside it.
+  if (frozen_ >= 2 * filter_sized_for_) {
+    regrow_filter();
+  } else {
+    add_keys(from, frozen_);
   }
 }
 

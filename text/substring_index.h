@@ -5,7 +5,7 @@
 // fixed half a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what it
 // leaves in the result, no more.
 //
-// The text appended last (up to 16 KB) sits in a suffix automaton, which answers in the time of the
+// The text appended last (up to 8 KB) sits in a suffix automaton, which answers in the time of the
 // word but costs some 30 bytes a byte. Older text is cut into blocks, each with its character starts sorted
 // by the bytes that follow them up to the block's end, searched by halving. Blocks of a size merge into one
 // of the next size as they accumulate, so there are few blocks and every byte is sorted only a few times.
@@ -28,9 +28,10 @@ namespace lexomir {
 class SubstringIndex {
  public:
   // How the text is cut up: the automaton's share before it becomes a block, and how many blocks of one
-  // size merge. The defaults suit texts of any size; tests pick tiny ones to reach every path.
+  // size merge (twice as many of the smallest). The defaults suit texts of any size; tests pick tiny ones to
+  // reach every path.
   struct Shape {
-    std::size_t tail_bytes = 16 * 1024;
+    std::size_t tail_bytes = 8 * 1024;
     std::size_t blocks_per_level = 32;
   };
 
