@@ -2,8 +2,8 @@
 // Answers "does this text hold that word" the way search does (exact bytes, a match beginning only where a
 // GBK character begins, the empty word held by any non-empty text) for a text that grows by appending,
 // whatever the text's shape, in at most about 5 bytes a byte of text, the text itself included, beyond a
-// fixed half a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what it
-// leaves in the result, no more.
+// fixed quarter of a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what
+// it leaves in the result, no more.
 //
 // The text appended last (up to 8 KB) sits in a suffix automaton, which answers in the time of the
 // word but costs some 30 bytes a byte. Older text is cut into blocks, each with its character starts sorted
