@@ -2,6 +2,8 @@
 // The window operations for a terminal: the boxes and the clipboard are texts of this object, so a run of
 // either method leaves its result here for the tool to print. One object lives for the whole batch, like
 // the one window that several presses of the button share.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -35,11 +37,17 @@ class ConsoleWindow final : public WindowOperations {
   const Text& clipboard() const { return clipboard_; }
   bool button_enabled() const { return button_enabled_; }
   const Text& caption() const { return caption_; }
-  // The words appended since the result was last set, without their "；". Known by where each lies in the
-  // result text, since a word may hold "；" itself, which would make splitting the result ambiguous.
+  // The words appended since the result was last set, without their "；" (none unless kept). Known by where
+  // each lies in the result text, since a word may hold "；" itself, which would make splitting the result
+  // ambiguous.
   TextArray words() const;
+  // Whether words() is wanted at all: plain output prints the result text alone, and then a page of a
+  // million fragments need not note where each lies.
+  void keep_words(bool keep) { keep_words_ = keep; }
 
  private:
+  void forget_words();
+
   Text question_;
   Text proxy_;
   std::function<Text()> proxy_source_;
@@ -48,11 +56,14 @@ class ConsoleWindow final : public WindowOperations {
   SubstringIndex index_;
   Text clipboard_;
   Text caption_;
-  struct Span {
-    std::size_t start;
-    std::size_t length;
-  };
-  std::vector<Span> words_;
+  // Appended texts follow one another, so each word is known by where its text ends and whether that text
+  // ends in "；": a few bytes a word rather than a start and a length, and a list that grows in pieces
+  // instead of being copied to twice its size, which a page of a million fragments made cost more than the
+  // result text itself.
+  std::size_t words_begin_ = 0;
+  std::deque<std::uint32_t> word_text_ends_;
+  std::vector<bool> word_ends_entry_;
+  bool keep_words_ = true;
   bool button_enabled_ = true;
 };
 

@@ -73,6 +73,7 @@ class Asker {
   explicit Asker(const BatchSettings& settings)
       : settings_(settings), options_(settings.options), random_(std::random_device{}()) {
     service_.host = options_.host;
+    window_.keep_words(options_.format != OutputFormat::kPlain);
     service_.page_limits = options_.page_limits;
     service_.question_timeout_seconds = options_.timeout_seconds;
     service_.connect_timeout_seconds = options_.connect_timeout_seconds;

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +16,11 @@
 #include "platform/signals/stop_signals.h"
 
 int main(int argc, char** argv) {
+  // Blocks of 64 KB and more get pages of their own, given back when they are freed. Left to itself the C
+  // library raises that bound to the largest block freed so far, and a run that builds and drops buffers of
+  // a few megabytes (a page's pieces, the sorted blocks of a large result's index) then keeps their memory
+  // in the heap after they are gone: up to a megabyte more at the peak of a 1 MB page.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   // A reader that goes away (a closed pipe) must end the run with a message and a status, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);

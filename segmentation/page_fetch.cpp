@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/inet/body_pieces.h"
 #include "platform/inet/internet.h"
 #include "platform/inet/scoped_handle.h"
 
@@ -14,14 +15,15 @@ constexpr char kHeaders[] = "Accept: */*\r\n\r\n";
 
 }  // namespace
 
-Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::TransferOutcome* outcome) {
+std::vector<Bytes> page_fetch_pieces(const Text& url, const PageFetchLimits& limits,
+                                     platform::TransferOutcome* outcome) {
   platform::TransferOutcome unused;
   platform::TransferOutcome& said = outcome ? *outcome : unused;
   said = {};
   auto not_sent = [&](const char* why) {
     said.failure = platform::TransferFailure::kNotSent;
     said.detail = why;
-    return Bytes();
+    return std::vector<Bytes>();
   };
 
   const Text target = url.substr(0, url.find('#'));
@@ -66,10 +68,22 @@ Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::Trans
     platform::note_announced_body(said, header_block);
   }
 
-  Bytes body;
   // The whole body is in the layer already: taken over at once rather than copied through a small buffer.
-  internet->read_rest(request.get(), body.data());
+  std::vector<std::string> pieces;
+  internet->read_rest_pieces(request.get(), pieces);
+  std::vector<Bytes> body;
+  body.reserve(pieces.size());
+  for (std::string& piece : pieces) body.emplace_back(std::move(piece));
   return body;
+}
+
+Bytes page_fetch(const Text& url, const PageFetchLimits& limits, platform::TransferOutcome* outcome) {
+  std::vector<Bytes> pieces = page_fetch_pieces(url, limits, outcome);
+  std::vector<std::string> texts;
+  texts.reserve(pieces.size());
+  for (Bytes& piece : pieces) texts.push_back(std::move(piece.data()));
+  pieces.clear();
+  return Bytes(platform::join_pieces(texts));
 }
 
 }  // namespace lexomir

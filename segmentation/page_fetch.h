@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "platform/inet/transfer_outcome.h"
 #include "text/text.h"
@@ -22,5 +23,9 @@ inline constexpr std::size_t kPagePathLimit = 2048;
 // happened goes to outcome when it is given.
 Bytes page_fetch(const Text& url, const PageFetchLimits& limits = {},
                  platform::TransferOutcome* outcome = nullptr);
+// The same body as pieces in order, each of which the caller may let go once it has read it, so that a page
+// of many megabytes need not be held whole while it is worked through. The pieces are never empty.
+std::vector<Bytes> page_fetch_pieces(const Text& url, const PageFetchLimits& limits = {},
+                                     platform::TransferOutcome* outcome = nullptr);
 
 }  // namespace lexomir

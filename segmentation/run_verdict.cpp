@@ -153,6 +153,12 @@ bool is_failed(PageStatus status) { return status != PageStatus::kOk && status !
 
 }  // namespace
 
+bool search_page_read_by_verdict(const TransferOutcome& outcome) {
+  // A failed fetch asks whether some of the page came; an answer other than 2xx, whether it is a person
+  // check.
+  return outcome.failure != TransferFailure::kNone || !outcome.success_status();
+}
+
 bool search_page_usable(RunReport& report, const Text& page, const SearchService& service,
                         std::size_t question_bytes) {
   const TransferOutcome& outcome = report.search;

@@ -14,8 +14,12 @@ namespace lexomir {
 // reason in report, when the page must give no words: not sent, not fetched, a person check or a redirect
 // to one, an answer other than 2xx, the size limit met. A 2xx page that a time limit cut off, or whose
 // connection ended after some of it came, is usable: its words are those of the bytes that arrived.
+// It reads the page's text only where search_page_read_by_verdict says so; elsewhere any text may stand in.
 bool search_page_usable(RunReport& report, const Text& page, const SearchService& service,
                         std::size_t question_bytes);
+// Whether search_page_usable reads the page's text for this outcome: a page in pieces need be joined only
+// then.
+bool search_page_read_by_verdict(const platform::TransferOutcome& outcome);
 
 // A usable search page that held nothing to take: no results, unless it is a check or it broke off.
 // nothing: what was missing, for the reason ("highlighted fragment", "question link").

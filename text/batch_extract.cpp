@@ -58,8 +58,26 @@ void reserve_for_the_rest(TextArray& output, std::size_t page_size, std::size_t 
 
 }  // namespace
 
-// Hands each item between ASCII delimiters to `found`, decoded as the pattern over the decoded page would
-// give it. `first_block_read` hears once how far the scan got after its first block of the page.
+// The item page[begin, end) between ASCII delimiters, decoded as the pattern over the decoded page would give
+// it.
+void decode_item(std::string_view page, std::size_t begin, std::size_t end, platform::CodePageConverter& ansi,
+                 platform::WideChars& wide, Text& item) {
+  const std::string_view bytes = page.substr(begin, end - begin);
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    item.assign(bytes);  // ASCII comes back from the round trip through UTF-16 as it was
+    return;
+  }
+  // Decoded with the byte after it, as the whole page would be: a first byte at the end of the item meets the
+  // right delimiter's first byte, which is never a second byte and decodes alone.
+  wide.clear();
+  ansi.to_wide(page.substr(begin, end - begin + 1), wide);
+  wide.pop_back();
+  item.clear();
+  ansi.from_wide(platform::view_of(wide), item);
+}
+
+// Hands each item between ASCII delimiters to `found`, decoded. `first_block_read` hears once how far the
+// scan got after its first block of the page.
 void scan_bytes(std::string_view page, const Text& left, const Text& right, platform::CodePageConverter& ansi,
                 platform::WideChars& wide, const std::function<void(const Text&)>& found,
                 const std::function<void(std::size_t read)>& first_block_read) {
@@ -70,19 +88,7 @@ void scan_bytes(std::string_view page, const Text& left, const Text& right, plat
       told = true;
       first_block_read(begin);
     }
-    const std::string_view bytes = page.substr(begin, end - begin);
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      item.assign(bytes);  // ASCII comes back from the round trip through UTF-16 as it was
-    } else {
-      // Decoded with the byte after it, as the whole page would be: a first byte at the end of the item
-      // meets the right delimiter's first byte, which is never a second byte and decodes alone.
-      wide.clear();
-      ansi.to_wide(page.substr(begin, end - begin + 1), wide);
-      wide.pop_back();
-      item.clear();
-      ansi.from_wide(platform::view_of(wide), item);
-    }
+    decode_item(page, begin, end, ansi, wide, item);
     found(item);
   });
 }
@@ -179,6 +185,61 @@ int batch_extract_each(const Text& subject, const Text& left, const Text& right,
         each(item);
       },
       [](std::size_t) {});
+  return count;
+}
+
+int batch_extract_each_piece(std::vector<Text>& pieces, const Text& left, const Text& right,
+                             const std::function<void(const Text&)>& each,
+                             const std::function<bool()>& may_let_go) {
+  if (!scans_as_bytes(left, right)) {
+    Text page;
+    for (const Text& piece : pieces) page += piece;
+    return batch_extract_each(page, left, right, each);
+  }
+  ThreadInitialisation thread_initialisation;
+  platform::CodePageConverter ansi(platform::kAnsi);
+  platform::WideChars wide;
+  int count = 0;
+  Text item;
+  // What the scan must see again with the next piece: from an opening that nothing has closed yet on. Mostly
+  // a few bytes; a line without end over many pieces at worst.
+  Text carry;
+  std::size_t kept_from = 0;  // the pieces before it are let go
+  const auto scan_part = [&](std::string_view part, bool last) {
+    const auto take = [&](std::size_t begin, std::size_t end) {
+      decode_item(part, begin, end, ansi, wide, item);
+      ++count;
+      each(item);
+    };
+    if (last) {
+      for_each_item_between(part, left, right, take);
+      return part.size();
+    }
+    return for_each_item_so_far(part, left, right, take);
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool last = i + 1 == pieces.size();
+    std::string_view piece = pieces[i];
+    if (!carry.empty()) {
+      const std::size_t line_feed = piece.find('\n');
+      if (line_feed == std::string_view::npos) {
+        carry += piece;
+        carry.erase(0, scan_part(carry, last));
+        piece = {};
+      } else {
+        // The carried line ends within this piece: it is read to its end, and since no item runs past a line
+        // feed, the rest of the piece is read in place as though the page began there.
+        carry += piece.substr(0, line_feed + 1);
+        scan_part(carry, true);
+        carry.clear();
+        piece.remove_prefix(line_feed + 1);
+      }
+    }
+    if (!piece.empty()) carry.assign(piece.substr(scan_part(piece, last)));
+    if (may_let_go()) {
+      for (; kept_from <= i; ++kept_from) Text().swap(pieces[kept_from]);
+    }
+  }
   return count;
 }
 

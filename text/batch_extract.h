@@ -25,4 +25,11 @@ int batch_extract(const Text& subject, const Text& left, const Text& right, Text
 int batch_extract_each(const Text& subject, const Text& left, const Text& right,
                        const std::function<void(const Text&)>& each);
 
+// batch_extract_each over a page that comes in pieces, in order, as though they were joined (none may hold a
+// zero byte). Once may_let_go() says so, after a piece, it and those before it are emptied, so that a page
+// of many megabytes is not held whole beside what is made of it; until then they are left as they came.
+int batch_extract_each_piece(std::vector<Text>& pieces, const Text& left, const Text& right,
+                             const std::function<void(const Text&)>& each,
+                             const std::function<bool()>& may_let_go);
+
 }  // namespace lexomir

@@ -1,5 +1,6 @@
 #include "text/plain_delimiters.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lexomir {
@@ -67,6 +68,32 @@ void for_each_item_between(std::string_view page, std::string_view left, std::st
       from = static_cast<std::size_t>(static_cast<const char*>(line_feed) - page.data());
       continue;
     }
+    found(begin, closing);
+    from = closing + right.size();
+  }
+}
+
+std::size_t for_each_item_so_far(std::string_view part, std::string_view left, std::string_view right,
+                                 const std::function<void(std::size_t begin, std::size_t end)>& found) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t from = 0;
+  std::size_t closing = npos;
+  bool closing_known = false;  // npos known stays true for every later opening
+  for (;;) {
+    const std::size_t opening = find_delimiter(part, from, part.size(), left);
+    if (opening == npos) return std::max(from, part.size() - std::min(part.size(), left.size() - 1));
+    const std::size_t begin = opening + left.size();
+    if (!closing_known || (closing != npos && closing < begin)) {
+      closing = find_delimiter(part, begin, part.size(), right);
+      closing_known = true;
+    }
+    const std::size_t line_end = closing == npos ? part.size() : closing;
+    const void* line_feed = std::memchr(part.data() + begin, '\n', line_end - begin);
+    if (line_feed != nullptr) {
+      from = static_cast<std::size_t>(static_cast<const char*>(line_feed) - part.data());
+      continue;
+    }
+    if (closing == npos) return opening;  // what follows may close it
     found(begin, closing);
     from = closing + right.size();
   }

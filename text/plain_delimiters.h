@@ -20,4 +20,10 @@ bool scans_as_bytes(std::string_view left, std::string_view right);
 void for_each_item_between(std::string_view page, std::string_view left, std::string_view right,
                            const std::function<void(std::size_t begin, std::size_t end)>& found);
 
+// The same over the part of a page that has come so far, the rest to follow: calls found for each item that
+// the whole page gives whose closing lies within `part`, and returns where the scan takes up again once more
+// has come (the first opening that nothing in `part` closes, or the last bytes, which may begin one).
+std::size_t for_each_item_so_far(std::string_view part, std::string_view left, std::string_view right,
+                                 const std::function<void(std::size_t begin, std::size_t end)>& found);
+
 }  // namespace lexomir

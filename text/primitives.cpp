@@ -292,6 +292,19 @@ Text bytes_to_text(std::string_view bytes) {
   return Text(bytes.substr(0, nul));
 }
 
+std::vector<Text> bytes_to_text(std::vector<Bytes>&& pieces) {
+  std::vector<Text> texts;
+  texts.reserve(pieces.size());
+  for (Bytes& piece : pieces) {
+    const bool ends_early = piece.view().find('\0') != std::string_view::npos;
+    Text text = bytes_to_text(std::move(piece));
+    if (!text.empty()) texts.push_back(std::move(text));
+    if (ends_early) break;
+  }
+  pieces.clear();
+  return texts;
+}
+
 Text integer_to_text(int value) { return std::to_string(value); }
 
 double text_to_number(const Text& text) {

@@ -41,6 +41,8 @@ Text bytes_to_text(const Bytes& bytes);
 // The same, taking over the bytes' storage: a page of many megabytes is not held twice.
 Text bytes_to_text(Bytes&& bytes);
 Text bytes_to_text(std::string_view bytes);
+// Pieces of one body, in order, as texts: those from the first zero byte on are cut off, each taken over.
+std::vector<Text> bytes_to_text(std::vector<Bytes>&& pieces);
 
 Text integer_to_text(int value);
 // Full-width ASCII forms are read as ASCII, then strtod's rule; 0 when no number leads.

@@ -47,6 +47,26 @@ std::uint64_t key_hash(const char* p, std::size_t length) {
   return h ^ (h >> 32);
 }
 
+// How many bytes a distance into a block of n bytes takes.
+unsigned width_for(std::size_t n) {
+  if (n <= 0x10000) return 2;
+  if (n <= 0x1000000) return 3;
+  return 4;
+}
+
+template <unsigned Width>
+std::size_t load_entry(const unsigned char* entries, std::size_t i) {
+  const unsigned char* p = entries + i * Width;
+  std::size_t value = 0;
+  for (unsigned b = 0; b < Width; ++b) value |= std::size_t{p[b]} << (8 * b);
+  return value;
+}
+
+void store_entry(unsigned char* entries, std::size_t i, unsigned width, std::size_t value) {
+  unsigned char* p = entries + i * width;
+  for (unsigned b = 0; b < width; ++b) p[b] = static_cast<unsigned char>(value >> (8 * b));
+}
+
 // The word of the filter a hash lands in, and the two bits it sets there.
 std::size_t filter_word(std::uint64_t h, std::size_t words) {
   return static_cast<std::size_t>(((h >> 32) * static_cast<std::uint64_t>(words)) >> 32);
@@ -122,23 +142,27 @@ void SubstringIndex::freeze() {
   blocks_.push_back(sorted_block(frozen_, until, 0));
   const std::size_t from = frozen_;
   frozen_ = until;
-  if (frozen_ >= 2 * filter_sized_for_) {
-    regrow_filter();
-  } else {
-    add_keys(from, frozen_);
-  }
   tail_.reset(std::string_view(text_).substr(frozen_));
 
-  // A full level of blocks becomes one block of the next.
-  const std::size_t n = shape_.blocks_per_level;
-  while (blocks_.size() >= n) {
-    const std::size_t first = blocks_.size() - n;
+  // A full level of blocks becomes one block of the next. The smallest blocks cost 2 bytes a start rather
+  // than 3, so twice as many of them wait before they merge.
+  for (;;) {
     const unsigned level = blocks_.back().level;
+    const std::size_t n = level == 0 ? 2 * shape_.blocks_per_level : shape_.blocks_per_level;
+    if (blocks_.size() < n) break;
+    const std::size_t first = blocks_.size() - n;
     if (blocks_[first].level != level) break;
     const std::size_t begin = blocks_[first].begin;
     const std::size_t end = blocks_.back().end;
     blocks_.resize(first);  // their memory goes before the merged block takes its own
     blocks_.push_back(sorted_block(begin, end, level + 1));
+  }
+
+  // After the merging, whose sorting needs room for a while, rather than beside it.
+  if (frozen_ >= 2 * filter_sized_for_) {
+    regrow_filter();
+  } else {
+    add_keys(from, frozen_);
   }
 }
 
@@ -147,22 +171,25 @@ SubstringIndex::Block SubstringIndex::sorted_block(std::size_t begin, std::size_
   auto* sorted = static_cast<std::uint32_t*>(std::malloc((n + 1) * sizeof(std::uint32_t)));
   if (sorted == nullptr) throw std::bad_alloc();
   Block block;
-  block.starts.reset(sorted);
+  block.starts.reset(reinterpret_cast<unsigned char*>(sorted));
   block.begin = begin;
   block.end = end;
   block.level = level;
+  block.width = width_for(n);
   sort_suffixes(std::string_view(text_).substr(begin, n), sorted);
-  // Only a character start can begin a match.
+  // Only a character start can begin a match. Each entry is packed over the room of those already read: the
+  // k-th kept one ends at byte (k + 1) x width, never past the 4 x (k + 1) where the next one to read begins.
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t at = begin + sorted[i];
-    if (starts_character(at)) sorted[count++] = static_cast<std::uint32_t>(at);
+    const std::size_t at = sorted[i];
+    if (starts_character(begin + at)) store_entry(block.starts.get(), count++, block.width, at);
   }
   block.count = count;
-  if (count < n + 1) {
-    if (void* smaller = std::realloc(sorted, std::max<std::size_t>(count, 1) * sizeof(std::uint32_t))) {
+  const std::size_t bytes = std::max<std::size_t>(count * block.width, 1);
+  if (bytes < (n + 1) * sizeof(std::uint32_t)) {
+    if (void* smaller = std::realloc(block.starts.get(), bytes)) {
       (void)block.starts.release();
-      block.starts.reset(static_cast<std::uint32_t*>(smaller));
+      block.starts.reset(static_cast<unsigned char*>(smaller));
     }
   }
   return block;
@@ -197,7 +224,9 @@ void SubstringIndex::add_keys(std::size_t from, std::size_t to) {
 
 void SubstringIndex::regrow_filter() {
   filter_sized_for_ = frozen_;
-  std::vector<std::uint64_t>(std::max<std::size_t>(frozen_ * kFilterBitsPerByte / 64, 64), 0).swap(filter_);
+  // Every key is added again, so the old filter goes before the new one takes its room.
+  std::vector<std::uint64_t>().swap(filter_);
+  filter_.assign(std::max<std::size_t>(frozen_ * kFilterBitsPerByte / 64, 64), 0);
   add_keys(0, frozen_);
 }
 
@@ -243,14 +272,28 @@ bool SubstringIndex::found_across(std::size_t at, std::string_view word) const {
 }
 
 bool SubstringIndex::found_in(const Block& block, std::string_view word) const {
+  switch (block.width) {
+    case 2:
+      return found_in_width<2>(block, word);
+    case 3:
+      return found_in_width<3>(block, word);
+    default:
+      return found_in_width<4>(block, word);
+  }
+}
+
+template <unsigned Width>
+bool SubstringIndex::found_in_width(const Block& block, std::string_view word) const {
   // The first start whose bytes up to the block's end are not below the word, then whether it begins so.
-  const char* text = text_.data();
+  const char* text = text_.data() + block.begin;
+  const std::size_t length_of_block = block.end - block.begin;
+  const unsigned char* entries = block.starts.get();
   std::size_t low = 0;
   std::size_t high = block.count;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    const std::size_t at = block.starts[middle];
-    const std::size_t length = block.end - at;
+    const std::size_t at = load_entry<Width>(entries, middle);
+    const std::size_t length = length_of_block - at;
     const int order = std::memcmp(text + at, word.data(), std::min(length, word.size()));
     if (order < 0 || (order == 0 && length < word.size())) {
       low = middle + 1;
@@ -259,8 +302,8 @@ bool SubstringIndex::found_in(const Block& block, std::string_view word) const {
     }
   }
   if (low == block.count) return false;
-  const std::size_t at = block.starts[low];
-  return block.end - at >= word.size() && std::memcmp(text + at, word.data(), word.size()) == 0;
+  const std::size_t at = load_entry<Width>(entries, low);
+  return length_of_block - at >= word.size() && std::memcmp(text + at, word.data(), word.size()) == 0;
 }
 
 std::size_t SubstringIndex::memory_bytes() const {
@@ -268,7 +311,7 @@ std::size_t SubstringIndex::memory_bytes() const {
       text_.size() + starts_.capacity() * sizeof(std::uint64_t) +
       (single_bytes_.capacity() + byte_pairs_.capacity() + filter_.capacity()) * sizeof(std::uint64_t) +
       blocks_.capacity() * sizeof(Block) + tail_.memory_bytes();
-  for (const Block& block : blocks_) bytes += std::max<std::size_t>(block.count, 1) * sizeof(std::uint32_t);
+  for (const Block& block : blocks_) bytes += std::max<std::size_t>(block.count * block.width, 1);
   return bytes;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Answers "does this text hold that word" the way search does (exact bytes, a match beginning only where a
 // GBK character begins, the empty word held by any non-empty text) for a text that grows by appending,
-// whatever the text's shape, in at most about 6 bytes a byte of text, the text itself included, beyond a
-// fixed half a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what it
-// leaves in the result, no more.
+// whatever the text's shape, in at most about 5 bytes a byte of text, the text itself included, beyond a
+// fixed quarter of a megabyte or so: a hostile page of distinct fragments costs memory in proportion to what
+// it leaves in the result, no more.
 //
-// The text appended last (up to 16 KB) sits in a suffix automaton, which answers in the time of the
+// The text appended last (up to 8 KB) sits in a suffix automaton, which answers in the time of the
 // word but costs some 30 bytes a byte. Older text is cut into blocks, each with its character starts sorted
 // by the bytes that follow them up to the block's end, searched by halving. Blocks of a size merge into one
 // of the next size as they accumulate, so there are few blocks and every byte is sorted only a few times.
@@ -28,9 +28,10 @@ namespace lexomir {
 class SubstringIndex {
  public:
   // How the text is cut up: the automaton's share before it becomes a block, and how many blocks of one
-  // size merge. The defaults suit texts of any size; tests pick tiny ones to reach every path.
+  // size merge (twice as many of the smallest). The defaults suit texts of any size; tests pick tiny ones to
+  // reach every path.
   struct Shape {
-    std::size_t tail_bytes = 16 * 1024;
+    std::size_t tail_bytes = 8 * 1024;
     std::size_t blocks_per_level = 32;
   };
 
@@ -56,15 +57,18 @@ class SubstringIndex {
 
  private:
   struct Free {
-    void operator()(std::uint32_t* p) const { std::free(p); }
+    void operator()(unsigned char* p) const { std::free(p); }
   };
   struct Block {
     std::size_t begin = 0;
     std::size_t end = 0;
     unsigned level = 0;
-    // The character starts in [begin, end), ordered by text_[start, end).
-    std::unique_ptr<std::uint32_t[], Free> starts;
+    // The character starts in [begin, end), ordered by text_[start, end), each as its distance from begin in
+    // `width` bytes, low byte first: as few as the block's length needs, so that the blocks up to 16 MB,
+    // which hold nearly all of any result, cost 3 bytes a start rather than 4.
+    std::unique_ptr<unsigned char[], Free> starts;
     std::size_t count = 0;
+    unsigned width = 4;
   };
 
   void append_to_tail(std::string_view piece);
@@ -74,6 +78,8 @@ class SubstringIndex {
   // Whether the word begins in [at - word's length + 1, at) and runs on past at.
   bool found_across(std::size_t at, std::string_view word) const;
   bool found_in(const Block& block, std::string_view word) const;
+  template <unsigned Width>
+  bool found_in_width(const Block& block, std::string_view word) const;
   void add_keys(std::size_t from, std::size_t to);
   void regrow_filter();
   bool filter_may_hold(std::string_view word) const;

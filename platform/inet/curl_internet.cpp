@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/inet/body_pieces.h"
 #include "platform/inet/cookie_store.h"
 #include "platform/inet/curl_cookie_share.h"
 #include "platform/inet/internet.h"
@@ -44,7 +45,7 @@ struct Request {
   std::string referrer;
   std::uint32_t flags = 0;
   std::string data;
-  std::string body;
+  BodyPieces body;
   std::size_t read_position = 0;
   std::string header_block;
   bool has_response = false;
@@ -222,7 +223,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   request->outcome.bytes_received += n;
   if (request->max_body_bytes != 0 && request->body.size() + n > request->max_body_bytes) {
     // Keep what fits and stop reading: returning short makes curl end the transfer.
-    request->body.append(data, request->max_body_bytes - request->body.size());
+    request->body.append(data, static_cast<std::size_t>(request->max_body_bytes - request->body.size()));
     request->over_cap = true;
     return 0;
   }
@@ -262,7 +263,7 @@ void reserve_announced_body(Request& request, std::string_view value) {
     length = length * 10 + static_cast<std::uint64_t>(c - '0');
   }
   const std::uint64_t limit = request.max_body_bytes != 0 ? request.max_body_bytes : kUncappedReserve;
-  request.body.reserve(static_cast<std::size_t>(std::min(length, limit)));
+  request.body.expect(static_cast<std::size_t>(std::min(length, limit)));
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -354,8 +355,7 @@ class CurlInternet final : public Internet {
     read = 0;
     auto* request = find<Request>(handle);
     if (!request) return false;
-    std::size_t n = std::min<std::size_t>(size, request->body.size() - request->read_position);
-    std::memcpy(buffer, request->body.data() + request->read_position, n);
+    const std::size_t n = request->body.copy_out(request->read_position, buffer, size);
     request->read_position += n;
     read = static_cast<std::uint32_t>(n);
     return true;
@@ -364,13 +364,19 @@ class CurlInternet final : public Internet {
   void read_rest(InternetHandle handle, std::string& out) override {
     auto* request = find<Request>(handle);
     if (!request || request->read_position >= request->body.size()) return;
-    if (out.empty() && request->read_position == 0) {
-      out = std::move(request->body);
-      request->body.clear();
+    if (out.empty()) {
+      out = request->body.take_joined(request->read_position);
     } else {
-      out.append(request->body, request->read_position);
-      request->body.clear();
+      out += request->body.take_joined(request->read_position);
     }
+    request->read_position = 0;
+  }
+
+  void read_rest_pieces(InternetHandle handle, std::vector<std::string>& out) override {
+    auto* request = find<Request>(handle);
+    if (!request || request->read_position >= request->body.size()) return;
+    for (std::string& piece : request->body.take_pieces(request->read_position))
+      out.push_back(std::move(piece));
     request->read_position = 0;
   }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/inet/transfer_outcome.h"
 
@@ -69,6 +70,14 @@ class Internet {
     for (std::uint32_t read = 0; read_file(request, chunk, sizeof chunk, read) && read != 0;) {
       out.append(chunk, read);
     }
+  }
+  // What read_rest would append, as pieces in order, each of which the caller may let go once it has read
+  // it: a layer that keeps the body in pieces hands them over as they are, so that a caller working through
+  // a large body need not hold it whole.
+  virtual void read_rest_pieces(InternetHandle request, std::vector<std::string>& out) {
+    std::string rest;
+    read_rest(request, rest);
+    if (!rest.empty()) out.push_back(std::move(rest));
   }
   // Copies the status line and header lines, each ending in "\r\n", an empty line and a NUL, only when all of
   // it fits in length bytes; otherwise the buffer is left as it was and the call fails.

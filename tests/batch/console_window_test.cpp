@@ -32,6 +32,22 @@ TEST(ConsoleWindow, ResultIndexFollowsTheText) {
   ASSERT_EQ(window.words().size(), 1u);
   EXPECT_EQ(window.words().front(), "A");
 
+  // Words after a text the box already held, one holding "；" itself and one appended without it.
+  window.set_result_text("kept");
+  window.append_result_text(
+      "a\xA3\xBB"
+      "b\xA3\xBB");
+  window.append_result_text("c");
+  window.append_result_text("\xA3\xBB");
+  EXPECT_EQ(window.words(), (TextArray{"a\xA3\xBB"
+                                       "b",
+                                       "c", ""}));
+  EXPECT_EQ(window.take_result(),
+            "kepta\xA3\xBB"
+            "b\xA3\xBB"
+            "c\xA3\xBB");
+  EXPECT_TRUE(window.words().empty());
+
   window.set_result_text("");
   EXPECT_FALSE(window.result_contains(""));
   EXPECT_FALSE(window.result_contains("\xB0"));

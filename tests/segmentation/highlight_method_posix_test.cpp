@@ -174,5 +174,29 @@ TEST_F(HighlightMethodTest, ErrorPageGivesNoWords) {
   EXPECT_EQ(report.reason, "the search page came with HTTP 404");
 }
 
+// A page of many pieces as the internet layer hands it over: fragments across the pieces' edges and a line of
+// several pieces give what the whole page gives, and a page with no fragment is still read whole for why.
+TEST_F(HighlightMethodTest, PageOfManyPieces) {
+  std::string page;
+  std::vector<std::string> fragments;
+  for (int n = 0; page.size() < 1'500'000; ++n) {
+    const std::string word = "w" + std::to_string(n % 30'000 * 7 + 1'000'000);
+    fragments.push_back(word);
+    page += "<p>" + std::string(n % 13, 'x') + "<em>" + word + "</em>" + (n % 50'000 < 20'000 ? "\n" : "");
+  }
+  serve_search_page(page);
+  const RunReport report = run_highlight_method(window, service);
+  std::string expected;
+  for (const std::string& word : fragments) {
+    if (expected.find(word) == std::string::npos) expected += entries({word.c_str()});
+  }
+  EXPECT_EQ(report.fragments, static_cast<int>(fragments.size()));
+  EXPECT_EQ(window.result, expected);
+
+  // The mark of a person check at the very end of a page of a megabyte.
+  serve_search_page(std::string(1'000'000, ' ') + "\xB0\xB2\xC8\xAB\xD1\xE9\xD6\xA4");
+  EXPECT_EQ(run_highlight_method(window, service).verdict, Verdict::kBlocked);
+}
+
 }  // namespace
 }  // namespace lexomir::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -154,6 +155,59 @@ TEST(BatchExtract, AgreesWithThePatternOnRandomPages) {
         ASSERT_EQ(items[static_cast<std::size_t>(i)], matcher.group_text(i + 1, 1)) << page << " item " << i;
       }
     }
+  }
+}
+
+// A page in pieces, cut anywhere (inside a delimiter, a character or an item), gives what the whole page
+// gives; the pieces read go once the caller says so, and stay as they came until then.
+TEST(BatchExtract, PiecesGiveWhatTheWholePageGives) {
+  const char* bits[] = {"<em>", "</em>", "<EM>", "</Em>",    "<e",   "m>",   "\n",       "a",
+                        "Z",    " ",     "<",    "\xD6\xD0", "\xB0", "\x81", "\xA3\xBB", "\xB0<"};
+  const auto whole_items = [](const Text& page, const Text& left, const Text& right) {
+    TextArray items;
+    batch_extract_each(page, left, right, [&](const Text& item) { items.push_back(item); });
+    return items;
+  };
+  const std::pair<Text, Text> delimiters[] = {{"<em>", "</em>"}, {"<", ">"}};
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    Text page;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) page += bits[random() % std::size(bits)];
+    for (const auto& [left, right] : delimiters) {
+      std::vector<Text> pieces;
+      for (std::size_t at = 0; at < page.size();) {
+        const std::size_t size = 1 + random() % 9;
+        pieces.push_back(page.substr(at, size));
+        at += size;
+      }
+      const std::vector<Text> as_cut = pieces;
+      const bool let_go = round % 2 == 0;
+      TextArray items;
+      const int count = batch_extract_each_piece(
+          pieces, left, right, [&](const Text& item) { items.push_back(item); }, [&] { return let_go; });
+      ASSERT_EQ(items, whole_items(page, left, right)) << page;
+      EXPECT_EQ(count, static_cast<int>(items.size()));
+      if (let_go) {
+        EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(), [](const Text& p) { return p.empty(); }));
+      } else {
+        EXPECT_EQ(pieces, as_cut);
+      }
+    }
+  }
+  // A line with no end over many pieces, an opening that nothing closes, and one item as long as the page.
+  const Text unclosed(1 << 20, 'x');
+  const std::pair<Text, int> pages[] = {
+      {"<em>" + unclosed, 0}, {"<em>" + unclosed + "\n<em>z</em>", 1}, {"<em>" + unclosed + "</em>", 1}};
+  for (const auto& [page, expected] : pages) {
+    std::vector<Text> pieces;
+    for (std::size_t at = 0; at < page.size(); at += 4096) pieces.push_back(page.substr(at, 4096));
+    TextArray items;
+    EXPECT_EQ(
+        batch_extract_each_piece(
+            pieces, "<em>", "</em>", [&](const Text& item) { items.push_back(item); }, [] { return true; }),
+        expected);
+    EXPECT_EQ(items, whole_items(page, "<em>", "</em>"));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "platform/inet/cookie_store.h"
 #include "platform/inet/internet.h"
@@ -148,6 +149,41 @@ TEST(InternetLayer, ReadRestGivesWhatIsLeftOfTheBodyOnce) {
     char byte;
     EXPECT_TRUE(internet->read_file(h.request, &byte, 1, read));
     EXPECT_EQ(read, 0u);
+  }
+}
+
+// A body of several of the pieces the layer keeps it in: read in part across their edges, the rest comes
+// once, whole or in pieces.
+TEST(InternetLayer, LargeBodyReadAcrossItsPieces) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  std::string body;
+  for (int i = 0; body.size() < 700'000; ++i) body += std::to_string(i) + ',';
+  server.set_default(ScriptedResponse::ok(body));
+  auto internet = make_internet();
+  for (const bool in_pieces : {false, true}) {
+    for (const std::uint32_t first_read : {0u, 300'000u}) {
+      const Opened h = open_get(*internet, server, "/");
+      ASSERT_TRUE(internet->send_request(h.request, "", {}));
+      std::string out(first_read, '\0');
+      std::uint32_t read = 0;
+      if (first_read != 0) {
+        ASSERT_TRUE(internet->read_file(h.request, out.data(), first_read, read));
+        ASSERT_EQ(read, first_read);
+      }
+      if (in_pieces) {
+        std::vector<std::string> pieces;
+        internet->read_rest_pieces(h.request, pieces);
+        EXPECT_GT(pieces.size(), 1u);
+        for (const std::string& piece : pieces) out += piece;
+      } else {
+        internet->read_rest(h.request, out);
+      }
+      EXPECT_EQ(out, body) << "after reading " << first_read << (in_pieces ? ", in pieces" : "");
+      std::string none;
+      internet->read_rest(h.request, none);
+      EXPECT_TRUE(none.empty());
+    }
   }
 }
 
