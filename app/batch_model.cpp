@@ -2,11 +2,22 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTimer>
+#include <algorithm>
+#include <thread>
 
 namespace lexomir::ui {
+namespace {
+
+constexpr std::size_t kRowsFreedAside = 50000;
+// Rows the table takes in one turn of the event loop: it lays out every row it is given (a header section
+// each), and a million at once would hold the window for longer than a frame.
+constexpr std::size_t kRowsShownAtOnce = 50000;
+
+}  // namespace
 
 int BatchModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows().size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int BatchModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
@@ -55,9 +66,32 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 void BatchModel::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
+  BatchRows rows;
+  rows.set_titles(std::move(titles), unaskable);
+  set_rows(std::move(rows));
+}
+
+void BatchModel::set_rows(BatchRows rows) {
   beginResetModel();
-  rows_.set_titles(std::move(titles), unaskable);
+  std::swap(rows_, rows);
+  shown_ = std::min(rows_.rows().size(), kRowsShownAtOnce);
+  ++batch_;
   endResetModel();
+  if (shown_ < rows_.rows().size()) show_more(batch_);
+  // A batch of a million rows takes longer than a frame to free: the rows it replaced go on a thread of their
+  // own, which owns nothing else.
+  if (rows.rows().size() > kRowsFreedAside) std::thread([old = std::move(rows)] {}).detach();
+}
+
+void BatchModel::show_more(unsigned batch) {
+  QTimer::singleShot(0, this, [this, batch] {
+    if (batch != batch_ || shown_ >= rows_.rows().size()) return;
+    const std::size_t more = std::min(rows_.rows().size() - shown_, kRowsShownAtOnce);
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(shown_ + more - 1));
+    shown_ += more;
+    endInsertRows();
+    show_more(batch);
+  });
 }
 
 void BatchModel::set_asking(std::size_t row) {
@@ -69,7 +103,9 @@ void BatchModel::set_answer(std::size_t row, Answer answer) {
 }
 
 void BatchModel::settle_unanswered(RowState state) {
-  for (const std::size_t row : rows_.settle_unanswered(state)) changed(row);
+  const std::vector<std::size_t> rows = rows_.settle_unanswered(state);
+  // One notice for the rows between the first and the last changed: a stop can change a million.
+  if (!rows.empty()) changed(rows.front(), rows.back());
 }
 
 std::vector<std::size_t> BatchModel::take_failed() {
@@ -82,9 +118,11 @@ QString BatchModel::row_as_tsv(std::size_t row) const {
   return row < rows().size() ? QString::fromStdString(row_tsv(rows()[row])) : QString();
 }
 
-void BatchModel::changed(std::size_t row) {
-  const int at = static_cast<int>(row);
-  emit dataChanged(index(at, 0), index(at, kColumns - 1));
+void BatchModel::changed(std::size_t first, std::size_t last) {
+  // Rows not yet shown are drawn as they are when they come.
+  last = std::min(last, shown_ - std::min<std::size_t>(shown_, 1));
+  if (first >= shown_ || first > last) return;
+  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), kColumns - 1));
 }
 
 }  // namespace lexomir::ui

@@ -23,6 +23,8 @@ class BatchModel : public QAbstractTableModel {
   // A new batch: every row waiting; the rows named in unaskable say before the run that the search cannot ask
   // them.
   void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
+  // Rows made off the window's thread: taken as they are, however many, without a pause the user would see.
+  void set_rows(BatchRows rows);
   const std::vector<BatchRow>& rows() const { return rows_.rows(); }
 
   void set_asking(std::size_t row);
@@ -45,9 +47,14 @@ class BatchModel : public QAbstractTableModel {
   QString row_as_tsv(std::size_t row) const;
 
  private:
-  void changed(std::size_t row);
+  void changed(std::size_t row) { changed(row, row); }
+  void changed(std::size_t first, std::size_t last);
+  // Hands the table the next rows of the batch, a turn of the event loop at a time, while it is the batch.
+  void show_more(unsigned batch);
 
   BatchRows rows_;
+  std::size_t shown_ = 0;  // rows the table has been told of
+  unsigned batch_ = 0;     // set_rows calls so far
 };
 
 }  // namespace lexomir::ui

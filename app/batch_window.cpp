@@ -25,13 +25,13 @@
 #include <atomic>
 #include <set>
 
-#include "window/batch_import_sniff.h"
-#include "window/batch_import_titles.h"
-#include "window/batch_titles.h"
 #include "app/gbk_string.h"
 #include "batch/proxy_list.h"
 #include "platform/inet/cookie_file.h"
 #include "window/batch_export.h"
+#include "window/batch_import_sniff.h"
+#include "window/batch_import_titles.h"
+#include "window/batch_titles.h"
 
 namespace lexomir::ui {
 namespace {
@@ -271,19 +271,25 @@ bool BatchWindow::may_replace_answers() {
          QMessageBox::Yes;
 }
 
-QString BatchWindow::import_notes(const TitleList& list) const {
+QString BatchWindow::import_notes(const TitleList& list, std::size_t count) const {
   QString notes;
   for (const std::string& note : list.notes) notes += QStringLiteral("；") + QString::fromStdString(note);
-  if (const auto note = long_batch_note(list.titles.size(), delay_->value(), jobs_->value())) {
+  if (const auto note = long_batch_note(count, delay_->value(), jobs_->value())) {
     notes += QStringLiteral("\n") + QString::fromStdString(*note);
   }
   return notes;
 }
 
 void BatchWindow::set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable) {
+  BatchRows rows;
+  rows.set_titles(std::move(titles), unaskable);
+  set_rows(std::move(rows));
+}
+
+void BatchWindow::set_rows(BatchRows rows) {
   run_.reset();
   running_ = pausing_ = paused_ = stopping_ = false;
-  model_.set_titles(std::move(titles), unaskable);
+  model_.set_rows(std::move(rows));
   update_buttons();
   update_progress();
 }
@@ -293,7 +299,10 @@ bool BatchWindow::import_file(const QString& path, std::optional<std::size_t> co
     say(QStringLiteral("正在分词，请先停止再导入。"));
     return false;
   }
-  return apply_import(path, read_titles_file(QFile::encodeName(path).toStdString(), column));
+  TitleList list = read_titles_file(QFile::encodeName(path).toStdString(), column);
+  BatchRows rows;
+  if (list.ok) rows.set_titles(std::move(list.titles), list.unaskable);
+  return apply_import(path, list, std::move(rows));
 }
 
 void BatchWindow::import_in_background(const QString& path, std::optional<std::size_t> column) {
@@ -310,9 +319,10 @@ void BatchWindow::import_in_background(const QString& path, std::optional<std::s
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto percent = std::make_shared<std::atomic<int>>(0);
   auto result = std::make_shared<TitleList>();
+  auto rows = std::make_shared<BatchRows>();
   import_stop_ = stop;
   QThread* reader =
-      QThread::create([file = QFile::encodeName(path).toStdString(), column, stop, percent, result] {
+      QThread::create([file = QFile::encodeName(path).toStdString(), column, stop, percent, result, rows] {
         TitleImportOptions options;
         options.column = column;
         options.progress = [stop, percent](std::size_t done, std::size_t total) {
@@ -320,22 +330,25 @@ void BatchWindow::import_in_background(const QString& path, std::optional<std::s
           return !stop->load();
         };
         *result = read_titles_file(file, options);
+        // A million rows take longer than a frame to make: they are made here, and the window only takes
+        // them.
+        if (result->ok) rows->set_titles(std::move(result->titles), result->unaskable);
       });
   auto* ticker = new QTimer(this);
   connect(ticker, &QTimer::timeout, this, [this, percent, name = QFileInfo(path).fileName()] {
     say(QStringLiteral("正在导入 %1…%2%").arg(name).arg(percent->load()));
   });
   connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-  connect(reader, &QThread::finished, this, [this, ticker, result, path] {
+  connect(reader, &QThread::finished, this, [this, ticker, result, rows, path] {
     ticker->deleteLater();
     import_stop_.reset();
-    apply_import(path, std::move(*result));
+    apply_import(path, *result, std::move(*rows));
   });
   ticker->start(200);
   reader->start();
 }
 
-bool BatchWindow::apply_import(const QString& path, TitleList list) {
+bool BatchWindow::apply_import(const QString& path, const TitleList& list, BatchRows rows) {
   if (running()) {
     say(QStringLiteral("正在分词，请先停止再导入。"));
     return false;
@@ -350,9 +363,9 @@ bool BatchWindow::apply_import(const QString& path, TitleList list) {
   for (const std::string& name : list.columns) column_->addItem(QString::fromStdString(name));
   column_->setEnabled(list.columns.size() > 1);
   if (!list.columns.empty()) column_->setCurrentIndex(static_cast<int>(list.column));
-  const std::size_t count = list.titles.size();
-  const QString notes = import_notes(list);
-  set_titles(std::move(list.titles), list.unaskable);
+  const std::size_t count = rows.rows().size();
+  const QString notes = import_notes(list, count);
+  set_rows(std::move(rows));
   if (list.encoding.empty() || list.columns.size() > 1) {
     say(QStringLiteral("从 %1 的 %2 列导入了 %3 个标题")
             .arg(QFileInfo(path).fileName(), column_->currentText().section(QChar(0xFF1A), 0, 0))
@@ -386,7 +399,7 @@ bool BatchWindow::import_lines(const QString& text) {
   column_->clear();
   column_->setEnabled(false);
   const std::size_t count = list.titles.size();
-  const QString notes = import_notes(list);
+  const QString notes = import_notes(list, count);
   set_titles(std::move(list.titles), list.unaskable);
   say(QStringLiteral("粘贴了 %1 个标题").arg(count) + notes + QStringLiteral("。"));
   return true;

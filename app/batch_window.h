@@ -49,6 +49,9 @@ class BatchWindow : public QWidget {
 
   // What the buttons do, public so that tests can press them as the clicks would.
   bool import_file(const QString& path, std::optional<std::size_t> column = std::nullopt);
+  // Reads the file off the window's thread, saying how far it has come, then takes its titles as
+  // import_file does.
+  void import_in_background(const QString& path, std::optional<std::size_t> column);
   bool import_lines(const QString& text);
   void paste_titles();
   bool start();
@@ -74,14 +77,13 @@ class BatchWindow : public QWidget {
  private:
   void build_controls();
   void set_titles(std::vector<std::string> titles, const std::vector<std::size_t>& unaskable = {});
-  // Reads the file off the window's thread, saying how far it has come, then takes its titles as
-  // import_file does.
-  void import_in_background(const QString& path, std::optional<std::size_t> column);
-  bool apply_import(const QString& path, TitleList list);
+  void set_rows(BatchRows rows);
+  // rows: the list's titles, made into rows (off the window's thread when the import ran there).
+  bool apply_import(const QString& path, const TitleList& list, BatchRows rows);
   // Asks before an import replaces answers not yet exported; true when the import may go ahead.
   bool may_replace_answers();
   // What the import left out or changed, and the long batch's note, to say after the count.
-  QString import_notes(const TitleList& list) const;
+  QString import_notes(const TitleList& list, std::size_t count) const;
   void on_asking(std::size_t row);
   void on_answered(std::size_t row, Answer answer);
   void on_finished(BatchStopCause cause);

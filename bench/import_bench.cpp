@@ -46,8 +46,9 @@ bool many_rows(const std::string& path, std::size_t count) {
 }
 
 bool one_huge_cell(const std::string& path, std::size_t characters) {
-  return write_workbook(path, "<sst><si><t>" + std::string(characters, 'x') + "</t></si><si><t>北京</t></si></sst>",
-                        R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)");
+  return write_workbook(
+      path, "<sst><si><t>" + std::string(characters, 'x') + "</t></si><si><t>北京</t></si></sst>",
+      R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)");
 }
 
 }  // namespace
@@ -55,10 +56,14 @@ bool one_huge_cell(const std::string& path, std::size_t characters) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "make") {
     const std::string folder = argv[2];
-    const bool made = many_rows(folder + "/rows-70000.xlsx", 70000) && many_rows(folder + "/rows-700000.xlsx", 700000) &&
+    const bool made = many_rows(folder + "/rows-70000.xlsx", 70000) &&
+                      many_rows(folder + "/rows-700000.xlsx", 700000) &&
                       one_huge_cell(folder + "/cell-2M.xlsx", 2000000) &&
                       one_huge_cell(folder + "/cell-20M.xlsx", 20000000);
     return made ? 0 : 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "rows") {
+    return many_rows(argv[3], std::stoul(argv[2])) ? 0 : 1;
   }
   if (argc == 3 && std::string(argv[1]) == "import") {
     const auto start = std::chrono::steady_clock::now();
@@ -66,9 +71,10 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %ld %zu %s\n", seconds, usage.ru_maxrss / 1024, list.titles.size(), list.ok ? "ok" : "refused");
+    std::printf("%.3f %ld %zu %s\n", seconds, usage.ru_maxrss / 1024, list.titles.size(),
+                list.ok ? "ok" : "refused");
     return list.ok ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: import_bench make FOLDER | import FILE\n");
+  std::fprintf(stderr, "usage: import_bench make FOLDER | rows COUNT FILE | import FILE\n");
   return 2;
 }

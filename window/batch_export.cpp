@@ -50,7 +50,7 @@ WorkbookSheet summary_sheet(const SummaryTable& table) {
 std::vector<WorkbookSheet> summary_sheets(const std::vector<BatchRow>& rows, const TextArray& keywords) {
   CutSummary summary(keywords);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::optional<Answer>& answer = rows[i].answer;
+    const HeldAnswer& answer = rows[i].answer;
     if (!answer || answer->kind != AnswerKind::kAsked || !verdict_answered(answer->report.verdict)) {
       summary.add_unanswered();
       continue;

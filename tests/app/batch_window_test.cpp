@@ -379,6 +379,30 @@ class BatchWindowTest : public QObject {
     QVERIFY(cli.waitForFinished(kWaitMs));
     QVERIFY(window->export_csv_to(QString::fromStdString(shared)));
   }
+
+  // A batch of many rows reaches the table a step at a time, so that no step holds the window; answers to
+  // rows not shown yet are kept and shown when the rows come, and a new batch stops the old one's steps.
+  void a_large_batch_reaches_the_table_in_steps() {
+    BatchModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    model.set_titles(std::vector<std::string>(120000, "北京大学"));
+    QVERIFY(model.rowCount() < 120000);
+    Answer answer;
+    answer.report.verdict = Verdict::kOk;
+    model.set_answer(119999, answer);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 120000, kWaitMs);
+    QCOMPARE(model.answered(), 1);
+    QCOMPARE(model.data(model.index(119999, BatchModel::kStatus), Qt::DisplayRole).toString(),
+             QStringLiteral("完成"));
+
+    model.set_titles(std::vector<std::string>(120000, "上海"));
+    model.set_titles({"天津", "重庆"});
+    QTest::qWait(100);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rows().size(), std::size_t{2});
+  }
 };
 
 QTEST_MAIN(BatchWindowTest)

@@ -80,6 +80,7 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
             {"xl/worksheets/sheet1.xml", sheet(R"(<row r="-1"><c><v>1</v></c></row>)")}});
   WorksheetLimits limits;
   limits.largest_part = 1 << 20;
+  limits.largest_sheet = 1 << 20;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"notes.xlsx", "is not an .xlsx workbook"},
       {"no-workbook.xlsx", "no xl/workbook.xml"},
@@ -184,7 +185,7 @@ TEST(WorkbookWriter, ALongTextIsCutAtWhatACellHoldsAndCounted) {
   const auto read = read_first_worksheet(folder.file("long.xlsx"), error);
   ASSERT_TRUE(read) << error;
   ASSERT_EQ(read->cells.size(), 1u);
-  EXPECT_EQ(read->cells[0].text.size(), kLongestCellCharacters * 3);
+  EXPECT_EQ(read->text(read->cells[0]).size(), kLongestCellCharacters * 3);
 }
 
 TEST(WorkbookWriter, AFailedWriteLeavesTheOldFile) {
