@@ -427,6 +427,11 @@ struct SheetHandler {
           "the worksheet's cells hold more than " + std::to_string(limits.most_text >> 20) + " MB of text";
       return;
     }
+    if (sheet->cells.size() >= limits.most_cells) {
+      failure =
+          "the worksheet has more than " + std::to_string(limits.most_cells) + " cells that hold something";
+      return;
+    }
     if (column >= cells_in_column.size()) cells_in_column.resize(column + 1, 0);
     if (++cells_in_column[column] > limits.most_rows) {
       failure = "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)";

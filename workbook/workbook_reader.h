@@ -25,6 +25,9 @@ struct WorksheetLimits {
   // Bytes of all the cells' texts together: one shared string may stand in a million cells, so a small
   // workbook can name far more text than it holds.
   std::size_t most_text = 64u << 20;
+  // Cells that hold something: each costs 16 bytes beside its text, so the whole sheet stays within a few
+  // hundred MB (a million rows of eight filled columns).
+  std::size_t most_cells = 8u << 20;
   // Bytes kept of one cell; the rest is dropped as it is read, so a cell of megabytes never stands whole.
   std::size_t longest_cell = 64u << 20;
 };
