@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kRowsFreedAside = 50000;
 // Rows the table takes in one turn of the event loop: it lays out every row it is given (a header section
 // each), and a million at once would hold the window for longer than a frame.
-constexpr std::size_t kRowsShownAtOnce = 50000;
+constexpr std::size_t kRowsShownAtOnce = 10000;
 
 }  // namespace
 
