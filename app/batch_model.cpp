@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTimer>
+#include <algorithm>
 
 namespace lexomir::ui {
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // A cell shows at most this many bytes of its text: a row is one line, and a text of megabytes (a title kept
 // by an older build, a page's worth of words) would be converted whole at every paint only to be elided.
 constexpr std::size_t kLongestShownText = 4000;
+// Rows the table takes in one turn of the event loop: it lays out every row it is given (a header section
+// each), and a million at once would hold the window for longer than a frame.
+constexpr std::size_t kRowsShownAtOnce = 10000;
 
 QString shown(const std::string& text) {
   if (text.size() <= kLongestShownText) return QString::fromStdString(text);
@@ -20,7 +25,7 @@ QString shown(const std::string& text) {
 }  // namespace
 
 int BatchModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows().size());
+  return parent.isValid() ? 0 : static_cast<int>(std::min(shown_, rows().size()));
 }
 
 int BatchModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
@@ -70,11 +75,27 @@ QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void BatchModel::reset() {
   beginResetModel();
+  shown_ = std::min(rows().size(), kRowsShownAtOnce);
+  ++batch_;
   endResetModel();
+  if (shown_ < rows().size()) show_more(batch_);
+}
+
+void BatchModel::show_more(unsigned batch) {
+  QTimer::singleShot(0, this, [this, batch] {
+    if (batch != batch_ || shown_ >= rows().size()) return;
+    const std::size_t more = std::min(rows().size() - shown_, kRowsShownAtOnce);
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(shown_ + more - 1));
+    shown_ += more;
+    endInsertRows();
+    show_more(batch);
+  });
 }
 
 void BatchModel::changed(std::size_t first, std::size_t last) {
-  if (first > last || last >= rows().size()) return;
+  // Rows not yet shown are drawn as they are when they come.
+  last = std::min(last, std::min(shown_, rows().size()) - std::min<std::size_t>(shown_, 1));
+  if (first >= shown_ || first > last || last >= rows().size()) return;
   emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), kColumns - 1));
 }
 

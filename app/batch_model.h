@@ -30,7 +30,12 @@ class BatchModel : public QAbstractTableModel {
   void changed(std::size_t first, std::size_t last);
 
  private:
+  // Hands the table the next rows of the batch, a turn of the event loop at a time, while it is the batch.
+  void show_more(unsigned batch);
+
   const BatchRows& rows_;
+  std::size_t shown_ = 0;  // rows the table has been told of
+  unsigned batch_ = 0;     // resets so far
 };
 
 }  // namespace lexomir::ui

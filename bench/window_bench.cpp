@@ -3,6 +3,8 @@
 // 1 MB search page of distinct same-prefix fragments (<em>w0000001</em>...). A third: the batch window
 // running 500 titles against a loopback search service, its rows filling in as the answers come. A 1 ms
 // timer on the window's thread notes the longest gap between two of its ticks; a frame at 60 Hz is 16 ms.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,6 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -150,11 +155,95 @@ Outcome run_batch_window(QApplication& application) {
   return outcome;
 }
 
+// Peak resident memory of this process so far, in MB (VmHWM: the high-water mark the kernel keeps).
+long peak_rss_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Runs the window's event loop until done() says so (asked at every tick of a 1 ms timer), and gives the
+// longest gap between two ticks, in ms; at is when done() first said so, in seconds from the start.
+double longest_gap_until(const std::function<bool()>& done, double& at) {
+  QElapsedTimer clock;
+  qint64 last_tick = 0, longest_gap = 0, done_at = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest_gap = std::max(longest_gap, now - last_tick);
+    last_tick = now;
+    if (done_at == 0 && done()) done_at = now;
+    // The table is laid out and painted after the rows come: a few frames more belong to the import.
+    if (done_at > 0 && now - done_at > 300'000'000) QApplication::exit();
+  });
+  clock.start();
+  ticker.start(1);
+  QApplication::exec();
+  at = static_cast<double>(done_at) / 1e9;
+  return static_cast<double>(longest_gap) / 1e6;
+}
+
+// The batch window importing a workbook as the import button does (read off the window's thread, the rows
+// handed to the table), until every row is in the table; with everything, the same rows then exported to a
+// workbook and kept as the batch a run starts from, each timed on its own. One line: import seconds, peak
+// MB after the import, longest event gap in ms during it, the same gap over a second of the idle window
+// just before, rows, export seconds, kept batch seconds, peak MB at the end.
+int import_workbook(const QString& path, bool everything) {
+  lexomir::testing::TempDir folder;
+  if (!folder.ok()) return 1;
+  lexomir::ui::BatchWindow window({"127.0.0.1:9", folder.path()});
+  window.answer_question = [](const QString&) { return false; };
+  window.show();
+  double at = 0;
+  QElapsedTimer idle;
+  idle.start();
+  const double idle_gap = longest_gap_until([&] { return idle.elapsed() > 700; }, at);
+
+  window.open_file(path);
+  const double gap = longest_gap_until(
+      [&] {
+        const auto& model = window.model();
+        const bool shown =
+            !model.rows().empty() && static_cast<std::size_t>(model.rowCount()) == model.rows().size();
+        return shown || window.note().contains(QStringLiteral("无法导入"));
+      },
+      at);
+  const double import_seconds = at;
+  const long import_peak = peak_rss_mb();
+  const std::size_t rows = window.model().rows().size();
+
+  double export_seconds = 0, kept_seconds = 0;
+  bool exported = true, kept = true;
+  if (everything) {
+    QElapsedTimer step;
+    step.start();
+    exported = window.export_workbook_to(QString::fromStdString(folder.file("out.xlsx")));
+    export_seconds = static_cast<double>(step.nsecsElapsed()) / 1e9;
+    step.restart();
+    std::string error;
+    kept = window.keep().write(window.model().rows(), lexomir::ui::BatchChoices{}, error);
+    kept_seconds = static_cast<double>(step.nsecsElapsed()) / 1e9;
+  }
+  std::printf("%.3f %ld %.1f %.1f %zu %.3f %.3f %ld\n", import_seconds, import_peak, gap, idle_gap, rows,
+              export_seconds, kept_seconds, peak_rss_mb());
+  return rows > 0 && exported && kept ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // "import FILE": import, export and keep; "import-only FILE": the import alone.
+  if (argc == 3 && (std::string(argv[1]) == "import" || std::string(argv[1]) == "import-only")) {
+    return import_workbook(QString::fromLocal8Bit(argv[2]), std::string(argv[1]) == "import");
+  }
   lexomir::ui::MainWindow window(lexomir::ui::MethodSet{});
   window.show();
   // Fonts are found and loaded when the first text is laid out: once per program, not part of a run.

@@ -46,19 +46,22 @@ bool is_header_cell(std::string_view cell) {
 }
 
 bool first_row_is_header(const Worksheet& sheet) {
-  return std::any_of(sheet.cells.begin(), sheet.cells.end(),
-                     [](const WorksheetCell& cell) { return cell.row == 0 && is_header_cell(cell.text); });
+  return std::any_of(sheet.cells.begin(), sheet.cells.end(), [&](const WorksheetCell& cell) {
+    return cell.row == 0 && is_header_cell(sheet.text(cell));
+  });
 }
 
 std::size_t title_column(const Worksheet& sheet, bool header) {
   if (header) {
     for (const WorksheetCell& cell : sheet.cells) {
-      if (cell.row == 0 && is_header_cell(cell.text)) return cell.column;
+      if (cell.row == 0 && is_header_cell(sheet.text(cell))) return cell.column;
     }
   }
   std::vector<char> has_text(sheet.columns, 0);
   for (const WorksheetCell& cell : sheet.cells) {
-    if ((!header || cell.row > 0) && !is_number(cell.text)) has_text[cell.column] = 1;
+    if (has_text[cell.column] == 0 && (!header || cell.row > 0) && !is_number(sheet.text(cell))) {
+      has_text[cell.column] = 1;
+    }
   }
   const auto first = std::find(has_text.begin(), has_text.end(), 1);
   return first == has_text.end() ? 0 : static_cast<std::size_t>(first - has_text.begin());
@@ -74,7 +77,7 @@ std::vector<std::string> column_names(const Worksheet& sheet) {
   for (const WorksheetCell& cell : sheet.cells) {
     if (named[cell.column]) continue;
     named[cell.column] = true;
-    std::string first = cell.text.substr(0, 60);
+    std::string first(sheet.text(cell).substr(0, 60));
     cut_title(first);  // whole characters only
     first.erase(std::min(first.size(), first.find_first_of("\r\n")));
     names[cell.column] += "\xEF\xBC\x9A" + first;  // "："

@@ -18,10 +18,7 @@ Worksheet sheet_from_tab_separated(std::string_view utf8) {
     for (std::size_t at = 0; at <= line.size(); ++column) {
       std::size_t tab = line.find('\t', at);
       if (tab == std::string_view::npos) tab = line.size();
-      if (tab > at) {
-        sheet.cells.push_back({row, column, std::string(line.substr(at, tab - at))});
-        sheet.columns = std::max(sheet.columns, column + 1);
-      }
+      sheet.add(row, column, line.substr(at, tab - at));
       at = tab + 1;
     }
     ++row;

@@ -74,7 +74,8 @@ std::string clipboard_row(const std::vector<std::string>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     std::string cell = cells[i];
     // A tab or a line break inside a cell would start another cell or row in the spreadsheet.
-    std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     if (i > 0) line += '\t';
     line += CsvWriter::escape_cell(cell);
   }
@@ -93,6 +94,7 @@ void BatchRows::set_titles(std::vector<std::string> titles, const std::vector<st
     if (row < rows_.size()) rows_[row].unaskable = true;
   }
   answered_ = 0;
+  failed_ = 0;
   unexported_ = false;
 }
 
@@ -106,6 +108,8 @@ bool BatchRows::set_answer(std::size_t row, Answer answer) {
   if (row >= rows_.size()) return false;
   BatchRow& target = rows_[row];
   if (!target.answer) ++answered_;
+  if (target.answer && answer_failed(*target.answer)) --failed_;
+  if (answer_failed(answer)) ++failed_;
   unexported_ = true;
   target.cut = answer.method == BatchMethod::kHighlight && answer.kind == AnswerKind::kAsked
                    ? picture_fragments(answer.question, answer.report.fragment_list)
@@ -143,16 +147,11 @@ std::vector<std::size_t> BatchRows::take_failed() {
       target.cut = {};
       target.state = RowState::kWaiting;
       --answered_;
+      --failed_;
       rows.push_back(row);
     }
   }
   return rows;
-}
-
-int BatchRows::failed() const {
-  int count = 0;
-  for (const BatchRow& row : rows_) count += row.answer && answer_failed(*row.answer) ? 1 : 0;
-  return count;
 }
 
 }  // namespace lexomir::ui

@@ -2,6 +2,7 @@
 // The batch window's rows without a toolkit: one row per title, filled in as the batch's answers come, and
 // how a row is said (its status and reason in Chinese, its cut with tiers and counts). A row keeps the whole
 // answer, so that the table, the exports and the kept batch all show the same thing. Texts are UTF-8.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,41 @@ enum class RowState {
   kStopped,  // the batch stopped before asking it
 };
 
+// A row's answer, held apart from the row and read like an optional: an answer with its report is hundreds
+// of bytes, and a batch of a million titles waiting for theirs costs a pointer each, not the answer's size.
+class HeldAnswer {
+ public:
+  HeldAnswer() = default;
+  HeldAnswer(std::nullopt_t) {}
+  HeldAnswer(Answer answer) : answer_(std::make_unique<Answer>(std::move(answer))) {}
+  HeldAnswer(std::optional<Answer> answer) {
+    if (answer) answer_ = std::make_unique<Answer>(std::move(*answer));
+  }
+  HeldAnswer(const HeldAnswer& other) : answer_(other ? std::make_unique<Answer>(*other) : nullptr) {}
+  HeldAnswer(HeldAnswer&&) noexcept = default;
+  HeldAnswer& operator=(const HeldAnswer& other) {
+    if (this != &other) answer_ = other ? std::make_unique<Answer>(*other) : nullptr;
+    return *this;
+  }
+  HeldAnswer& operator=(HeldAnswer&&) noexcept = default;
+  ~HeldAnswer() = default;
+
+  bool has_value() const { return answer_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const Answer& operator*() const { return *answer_; }
+  Answer& operator*() { return *answer_; }
+  const Answer* operator->() const { return answer_.get(); }
+  Answer* operator->() { return answer_.get(); }
+  void reset() { answer_.reset(); }
+
+ private:
+  std::unique_ptr<Answer> answer_;
+};
+
 struct BatchRow {
   std::string title;  // UTF-8, as imported
   RowState state = RowState::kWaiting;
-  std::optional<Answer> answer;
+  HeldAnswer answer;
   FragmentPicture cut;     // the highlight method's fragments, drawn once when the answer comes
   bool unaskable = false;  // too long for the search: said on the row before the run
 };
@@ -68,11 +100,12 @@ class BatchRows {
   // An answer came after the last export: an import over the rows would lose it.
   bool has_unexported_answers() const { return unexported_; }
   void mark_exported() { unexported_ = false; }
-  int failed() const;
+  int failed() const { return failed_; }
 
  private:
   std::vector<BatchRow> rows_;
   int answered_ = 0;
+  int failed_ = 0;  // counted as answers come and go: the buttons ask after every answer
   bool unexported_ = false;
 };
 

@@ -3,7 +3,7 @@
 namespace lexomir::ui {
 
 std::optional<TitleCut> counted_title(const BatchRow& row, std::size_t index) {
-  const std::optional<Answer>& answer = row.answer;
+  const HeldAnswer& answer = row.answer;
   if (!answer || answer->kind != AnswerKind::kAsked || !verdict_answered(answer->report.verdict))
     return std::nullopt;
   return TitleCut{index + 1, answer->question, answer->method, row.cut.fragments, answer->words};

@@ -48,40 +48,47 @@ Worksheet sheet_from_csv(const CsvRows& rows) {
   Worksheet sheet;
   for (std::size_t row = 0; row < rows.rows.size(); ++row) {
     const std::vector<std::string>& fields = rows.rows[row].fields;
-    for (std::size_t column = 0; column < fields.size(); ++column) {
-      if (fields[column].empty()) continue;
-      sheet.cells.push_back({row, column, fields[column]});
-      sheet.columns = std::max(sheet.columns, column + 1);
-    }
+    for (std::size_t column = 0; column < fields.size(); ++column) sheet.add(row, column, fields[column]);
   }
   return sheet;
 }
 
-// The chosen column's titles, taken out of the sheet (its texts are moved, not copied: a sheet of 700,000
-// rows is held once), with what was left out or changed said in list.notes.
+// The chosen column's titles, copied out of the sheet's texts, with what was left out or changed said in
+// list.notes.
 TitleList titles_from_sheet(Worksheet sheet, const TitleImportOptions& options, TitleList list) {
   list.header = options.header.value_or(first_row_is_header(sheet));
   list.columns = column_names(sheet);
   const std::size_t last = sheet.columns > 0 ? sheet.columns - 1 : 0;
   list.column = std::min(options.column.value_or(title_column(sheet, list.header)), last);
 
-  std::vector<WorksheetCell*> picked;
-  for (WorksheetCell& cell : sheet.cells) {
+  std::vector<const WorksheetCell*> picked;
+  for (const WorksheetCell& cell : sheet.cells) {
     if (cell.column == list.column && !(list.header && cell.row == 0)) picked.push_back(&cell);
   }
   // Files list rows in order, but nothing makes them: the row numbers decide.
-  std::stable_sort(picked.begin(), picked.end(),
-                   [](const WorksheetCell* a, const WorksheetCell* b) { return a->row < b->row; });
+  const auto by_row = [](const WorksheetCell* a, const WorksheetCell* b) { return a->row < b->row; };
+  if (!std::is_sorted(picked.begin(), picked.end(), by_row))
+    std::stable_sort(picked.begin(), picked.end(), by_row);
   std::size_t cut = sheet.cut_cells;
-  for (WorksheetCell* cell : picked) {
+  list.titles.reserve(picked.size());
+  const auto take = [&](std::string title) {
+    if (cut_title(title)) ++cut;
+    if (unaskable_title(title)) list.unaskable.push_back(list.titles.size());
+    list.titles.push_back(std::move(title));
+  };
+  for (const WorksheetCell* cell : picked) {
+    const std::string_view text = sheet.text(*cell);
     // A cell may hold several lines; each is a title of its own, as when pasted.
-    for (std::string& title : titles_from_lines(cell->text)) {
-      if (cut_title(title)) ++cut;
-      if (unaskable_title(title)) list.unaskable.push_back(list.titles.size());
-      list.titles.push_back(std::move(title));
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+      if (!is_blank(text)) take(std::string(text));
+      continue;
     }
-    std::string().swap(cell->text);
+    for (std::string& title : titles_from_lines(text)) take(std::move(title));
   }
+  std::vector<const WorksheetCell*>().swap(picked);
+  // Its texts go before the rows are made of the titles.
+  std::string().swap(sheet.texts);
+  std::vector<WorksheetCell>().swap(sheet.cells);
   if (list.header) {
     list.notes.push_back("第一行是列名，没有当作标题");
   }
@@ -150,10 +157,7 @@ TitleList read_delimited_titles(std::string text, bool csv, const TitleImportOpt
   // Lines, read as a sheet of one column so that a header line and long lines are treated alike.
   Worksheet sheet;
   std::size_t row = 0;
-  for (std::string& title : titles_from_lines(text)) {
-    sheet.cells.push_back({row++, 0, std::move(title)});
-    sheet.columns = 1;
-  }
+  for (const std::string& title : titles_from_lines(text)) sheet.add(row++, 0, title);
   std::string().swap(text);
   list = titles_from_sheet(std::move(sheet), options, std::move(list));
   list.columns.clear();  // one column: nothing to choose

@@ -180,18 +180,21 @@ Streamed parse_part(void* zip, const std::string& name, std::size_t limit, Handl
   }
 }
 
-// Appends text to to without letting to grow past limit bytes, cut at a character's start; cut says that
-// something was left out, and once it is set nothing more is taken.
-void append_bounded(std::string& to, std::string_view text, std::size_t limit, bool& cut) {
-  if (cut) return;
-  if (text.size() <= limit - std::min(limit, to.size())) {
-    to += text;
-    return;
-  }
-  std::size_t keep = limit - std::min(limit, to.size());
+// How many bytes of text fit in room, cut at a character's start.
+std::size_t fitting(std::string_view text, std::size_t room) {
+  if (text.size() <= room) return text.size();
+  std::size_t keep = room;
   while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-  to += text.substr(0, keep);
-  cut = true;
+  return keep;
+}
+
+// Appends text to the held bytes at the end of to without letting them grow past limit, cut at a
+// character's start; cut says that something was left out, and once it is set nothing more is taken.
+void append_bounded(std::string& to, std::size_t held, std::string_view text, std::size_t limit, bool& cut) {
+  if (cut) return;
+  const std::size_t keep = fitting(text, limit - std::min(limit, held));
+  to.append(text.substr(0, keep));
+  cut = keep < text.size();
 }
 
 // xl/styles.xml: which cell styles (the s attribute of a cell, an index into cellXfs) show a number as a
@@ -280,10 +283,12 @@ struct RelationsHandler {
 };
 
 // xl/sharedStrings.xml: each <si> is one string, the text of all its runs; phonetic guides (<rPh>) are not
-// part of the value.
+// part of the value. The strings lie one after another in one block, each found by where it starts.
 struct SharedStringsHandler {
-  std::vector<std::string> strings;
-  std::vector<bool> cut;  // by index: longer than longest_cell
+  std::string texts;
+  std::vector<std::uint32_t> starts;  // by index
+  std::vector<bool> cut;              // by index: longer than longest_cell
+  std::size_t texts_end = 0;          // of the last string in texts, once read
   std::size_t longest = 0;
   std::size_t limit = 0;
   std::size_t bytes = 0;
@@ -291,13 +296,16 @@ struct SharedStringsHandler {
   int phonetic = 0;
   bool in_text = false;
   bool failed() const { return !failure.empty(); }
+  std::size_t size(std::size_t index) const {
+    return (index + 1 < starts.size() ? starts[index + 1] : texts_end) - starts[index];
+  }
   void start(std::string_view element, const XML_Char**) {
     if (element == "si") {
-      strings.emplace_back();
+      starts.push_back(static_cast<std::uint32_t>(texts.size()));
       cut.push_back(false);
     }
     if (element == "rPh") ++phonetic;
-    if (element == "t") in_text = phonetic == 0 && !strings.empty();
+    if (element == "t") in_text = phonetic == 0 && !starts.empty();
   }
   void end(std::string_view element) {
     if (element == "rPh") --phonetic;
@@ -305,11 +313,14 @@ struct SharedStringsHandler {
   }
   void text(std::string_view text) {
     if (!in_text) return;
+    // Bounded by the part's size, so its strings' offsets fit in 32 bits.
     bytes += text.size();
-    if (bytes > limit)
+    if (bytes > limit) {
       failure = fail_with(WorksheetFault::kTooLarge, "the workbook's strings are larger than its limit");
+      return;
+    }
     bool was_cut = cut.back();
-    append_bounded(strings.back(), text, longest, was_cut);
+    append_bounded(texts, texts.size() - starts.back(), text, longest, was_cut);
     cut.back() = was_cut;
   }
 };
@@ -318,8 +329,7 @@ struct SheetHandler {
   const SharedStringsHandler* shared = nullptr;
   const std::vector<NumberStyle>* styles = nullptr;
   WorksheetLimits limits;
-  std::vector<WorksheetCell> cells;
-  std::size_t columns = 0;
+  Worksheet* sheet = nullptr;  // its texts begin with the shared strings
   std::string failure;
 
   std::size_t row = 0;     // 1-based, 0 before the first <row>
@@ -387,7 +397,7 @@ struct SheetHandler {
   }
 
   void text(std::string_view text) {
-    if (collecting) append_bounded(value, text, limits.longest_cell, value_cut);
+    if (collecting) append_bounded(value, value.size(), text, limits.longest_cell, value_cut);
   }
 
   void store() {
@@ -402,15 +412,18 @@ struct SheetHandler {
       ++formulas_without_value;
       return;
     }
-    const std::string* text = &value;  // inline strings, formulas' stored strings
     bool cut = value_cut;
+    bool shared_text = false;
+    std::size_t offset = 0, size = 0;
     if (type == "s") {
       const unsigned long index = std::strtoul(value.c_str(), nullptr, 10);
-      if (shared == nullptr || index >= shared->strings.size()) {
+      if (shared == nullptr || index >= shared->starts.size()) {
         failure = fail_with(WorksheetFault::kDamaged, "a cell names a string the workbook does not hold");
         return;
       }
-      text = &shared->strings[index];
+      shared_text = true;
+      offset = shared->starts[index];
+      size = shared->size(index);
       cut = shared->cut[index];
     } else if (type == "b") {
       value = value == "1" ? "TRUE" : "FALSE";
@@ -419,12 +432,20 @@ struct SheetHandler {
           styles != nullptr && style < styles->size() ? (*styles)[style] : NumberStyle::kGeneral;
       value = shown_number(value, shown);
     }
-    if (text->empty()) return;
+    if (!shared_text) size = value.size();  // inline strings, formulas' stored strings, numbers
+    if (size == 0) return;
     if (cut) ++cut_cells;
-    // Counted before the copy: the copies are what a hostile workbook multiplies.
-    if (text->size() > limits.most_text - text_bytes) {
+    // Counted as if each cell held its own copy: the titles taken from the cells are copies, and they are
+    // what a hostile workbook multiplies.
+    if (size > limits.most_text - text_bytes) {
       failure =
           "the worksheet's cells hold more than " + std::to_string(limits.most_text >> 20) + " MB of text";
+      return;
+    }
+    if (sheet->cells.size() >= limits.most_cells) {
+      failure = fail_with(WorksheetFault::kTooLarge, "the worksheet has more than " +
+                                                         std::to_string(limits.most_cells) +
+                                                         " cells that hold something");
       return;
     }
     if (column >= cells_in_column.size()) cells_in_column.resize(column + 1, 0);
@@ -434,9 +455,18 @@ struct SheetHandler {
                     "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)");
       return;
     }
-    text_bytes += text->size();
-    columns = std::max(columns, column + 1);
-    cells.push_back({row - 1, column, *text});
+    if (!shared_text) {
+      offset = sheet->texts.size();
+      if (offset + size > std::numeric_limits<std::uint32_t>::max()) {
+        failure = fail_with(WorksheetFault::kTooLarge, "the worksheet's cells hold more text than can be read");
+        return;
+      }
+      sheet->texts += value;
+    }
+    text_bytes += size;
+    sheet->columns = std::max(sheet->columns, column + 1);
+    sheet->cells.push_back({static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column),
+                            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)});
   }
 
   std::size_t text_bytes = 0;
@@ -512,6 +542,14 @@ std::string shown_number(std::string_view value, NumberStyle style) {
   return shown;
 }
 
+void Worksheet::add(std::size_t row, std::size_t column, std::string_view text) {
+  if (text.empty()) return;
+  cells.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
+                   static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())});
+  texts += text;
+  columns = std::max(columns, column + 1);
+}
+
 std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column) {
   std::vector<const WorksheetCell*> picked;
   for (const WorksheetCell& cell : sheet.cells) {
@@ -522,7 +560,7 @@ std::vector<std::string> column_texts(const Worksheet& sheet, std::size_t column
                    [](const WorksheetCell* a, const WorksheetCell* b) { return a->row < b->row; });
   std::vector<std::string> texts;
   texts.reserve(picked.size());
-  for (const WorksheetCell* cell : picked) texts.push_back(cell->text);
+  for (const WorksheetCell* cell : picked) texts.emplace_back(sheet.text(*cell));
   return texts;
 }
 
@@ -583,12 +621,17 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
     return std::nullopt;
   }
 
+  Worksheet read;
+  read.name = workbook.name;
+  shared.texts_end = shared.texts.size();
+  read.texts = std::move(shared.texts);
   const std::string sheet_part = resolve_target(target);
   SheetHandler sheet;
   sheet.shared = &shared;
   sheet.styles = &styles.styles;
   sheet.limits = limits;
-  switch (parse_part(zip.get(), sheet_part, limits.largest_part, sheet, error, progress)) {
+  sheet.sheet = &read;
+  switch (parse_part(zip.get(), sheet_part, limits.largest_sheet, sheet, error, progress)) {
     case Streamed::kMissing:
       error = fail_with(WorksheetFault::kNotWorkbook, "the workbook has no worksheet " + sheet_part);
       return std::nullopt;
@@ -597,7 +640,6 @@ std::optional<Worksheet> read_first_worksheet(const std::string& path, std::stri
     case Streamed::kDone:
       break;
   }
-  Worksheet read{workbook.name, std::move(sheet.cells), sheet.columns};
   read.error_cells = sheet.error_cells;
   read.formulas_without_value = sheet.formulas_without_value;
   read.cut_cells = sheet.cut_cells;

@@ -99,7 +99,7 @@ lxw_error add_chart(lxw_workbook* workbook, lxw_worksheet* sheet, const Workbook
 
 }  // namespace
 
-WorkbookWritten write_workbook(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+WorkbookWritten write_workbook(const std::string& path, std::vector<WorkbookSheet> sheets) {
   WorkbookWritten written;
   ScratchFolder scratch;
   if (scratch.path().empty()) {
@@ -132,7 +132,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
     if (cut) ++written.cells_cut;
     failed = worksheet_write_string(sheet, row, column, shown.c_str(), format);
   };
-  for (const WorkbookSheet& page : sheets) {
+  for (WorkbookSheet& page : sheets) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, page.name.c_str());
     if (sheet == nullptr) {
       written.error = "cannot add the sheet " + page.name;
@@ -145,7 +145,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
     }
     if (!page.header.empty()) worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = page.header.empty() ? 0 : 1;
-    for (const std::vector<WorkbookCell>& cells : page.rows) {
+    for (std::vector<WorkbookCell>& cells : page.rows) {
       if (row >= LXW_ROW_MAX) {
         failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
         break;
@@ -158,6 +158,7 @@ WorkbookWritten write_workbook(const std::string& path, const std::vector<Workbo
           text_cell(sheet, row, static_cast<lxw_col_t>(c), cells[c].text, nullptr);
         }
       }
+      std::vector<WorkbookCell>().swap(cells);  // the chart counts the rows, never reads them back
       ++row;
     }
     if (page.chart && failed == LXW_NO_ERROR) failed = add_chart(workbook, sheet, page);

@@ -60,7 +60,8 @@ struct WorkbookWritten {
 };
 
 // Writes the sheets, in order, to path: the file is made whole beside the old one and then takes its place,
-// so a failure leaves the old file as it was.
-WorkbookWritten write_workbook(const std::string& path, const std::vector<WorkbookSheet>& sheets);
+// so a failure leaves the old file as it was. Each row's cells are let go once the library holds them: a
+// sheet of a million rows is not held twice.
+WorkbookWritten write_workbook(const std::string& path, std::vector<WorkbookSheet> sheets);
 
 }  // namespace lexomir

@@ -413,6 +413,36 @@ class BatchWindowTest : public QObject {
     QVERIFY(!cli.timed_out());
     QVERIFY(window->export_csv_to(QString::fromStdString(shared)));
   }
+
+  // A batch of many rows reaches the table a step at a time, so that no step holds the window; answers to
+  // rows not shown yet are kept and shown when the rows come, and a new batch stops the old one's steps.
+  void a_large_batch_reaches_the_table_in_steps() {
+    BatchRows rows;
+    BatchModel model(rows);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    rows.set_titles(std::vector<std::string>(120000, "北京大学"));
+    model.reset();
+    QVERIFY(model.rowCount() < 120000);
+    Answer answer;
+    answer.report.verdict = Verdict::kOk;
+    rows.set_answer(119999, answer);
+    model.changed(119999, 119999);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 120000, kWaitMs);
+    QCOMPARE(model.answered(), 1);
+    QCOMPARE(model.data(model.index(119999, BatchModel::kStatus), Qt::DisplayRole).toString(),
+             QStringLiteral("完成"));
+
+    rows.set_titles(std::vector<std::string>(120000, "上海"));
+    model.reset();
+    rows.set_titles({"天津", "重庆"});
+    model.reset();
+    // The steps the longer batches left queued run, and find they are no longer the batch's.
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rows().size(), std::size_t{2});
+  }
 };
 
 QTEST_MAIN(BatchWindowTest)

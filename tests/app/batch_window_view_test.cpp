@@ -178,6 +178,8 @@ class BatchWindowViewTest : public QObject {
     clock.start();
     shown_rows.set_titles(std::move(titles));
     const qint64 rows_made = clock.restart();
+    // The table takes the rows a step at a time.
+    QTRY_COMPARE_WITH_TIMEOUT(shown_rows.model.rowCount(), 1000000, kWaitMs);
     table->grab();  // lays out and paints the screenful shown
     table->scrollToBottom();
     table->grab();

@@ -85,7 +85,18 @@ TEST(BatchRows, ABatchMovesItsRowsFromWaitingToAnsweredAndRetriesTheFailedOnes) 
   EXPECT_EQ(rows.rows()[1].state, RowState::kWaiting);
   EXPECT_EQ(rows.unanswered(), (std::vector<std::size_t>{1, 2}));
 
+  // An answer over a failed one is counted once; a copy of the rows (what a run keeps) holds answers of its
+  // own.
+  EXPECT_TRUE(rows.set_answer(1, asked(Verdict::kBlocked)));
+  EXPECT_EQ(rows.failed(), 1);
+  EXPECT_TRUE(rows.set_answer(1, asked(Verdict::kOk)));
+  EXPECT_EQ(rows.failed(), 0);
+  EXPECT_EQ(rows.answered(), 2);
+  const BatchRows kept = rows;
+
   rows.set_titles({"d"});
+  ASSERT_TRUE(kept.rows()[1].answer);
+  EXPECT_EQ(kept.rows()[1].answer->report.verdict, Verdict::kOk);
   EXPECT_EQ(rows.answered(), 0);
   EXPECT_EQ(rows.rows().size(), 1u);
 }

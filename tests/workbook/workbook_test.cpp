@@ -80,6 +80,7 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
             {"xl/worksheets/sheet1.xml", sheet(R"(<row r="-1"><c><v>1</v></c></row>)")}});
   WorksheetLimits limits;
   limits.largest_part = 1 << 20;
+  limits.largest_sheet = 1 << 20;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"notes.xlsx", "is not an .xlsx workbook"},
       {"no-workbook.xlsx", "no xl/workbook.xml"},
@@ -99,7 +100,8 @@ TEST(WorkbookReader, RefusesWhatIsNoWorkbookOrTooMuch) {
 }
 
 // A workbook small on disk that names far more than it holds: one shared string of 1 MB in 16,000 cells would
-// be 16 GB of cells; rows that repeat would give a column more cells than a worksheet has rows.
+// be 16 GB of cells; rows that repeat would give a column more cells than a worksheet has rows, and the
+// sheet more cells than memory should hold.
 TEST(WorkbookReader, WhatCellsExpandToIsBounded) {
   TempDir folder;
   std::string cells;
@@ -121,8 +123,12 @@ TEST(WorkbookReader, WhatCellsExpandToIsBounded) {
   limits.most_rows = 4;
   EXPECT_FALSE(read_first_worksheet(folder.file("repeats.xlsx"), error, limits));
   EXPECT_EQ(error, "a column of the worksheet has more cells than a worksheet has rows (its rows repeat)");
-  // Up to the bounds, the same cells are read.
   limits.most_rows = 5;
+  limits.most_cells = 9;
+  EXPECT_FALSE(read_first_worksheet(folder.file("repeats.xlsx"), error, limits));
+  EXPECT_EQ(error, "the worksheet has more than 9 cells that hold something");
+  // Up to the bounds, the same cells are read.
+  limits.most_cells = 10;
   limits.most_text = 10;
   const auto read = read_first_worksheet(folder.file("repeats.xlsx"), error, limits);
   ASSERT_TRUE(read) << error;
@@ -184,7 +190,7 @@ TEST(WorkbookWriter, ALongTextIsCutAtWhatACellHoldsAndCounted) {
   const auto read = read_first_worksheet(folder.file("long.xlsx"), error);
   ASSERT_TRUE(read) << error;
   ASSERT_EQ(read->cells.size(), 1u);
-  EXPECT_EQ(read->cells[0].text.size(), kLongestCellCharacters * 3);
+  EXPECT_EQ(read->text(read->cells[0]).size(), kLongestCellCharacters * 3);
 }
 
 TEST(WorkbookWriter, AFailedWriteLeavesTheOldFile) {
