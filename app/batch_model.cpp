@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "window/batch_table.h"
+
 namespace lexomir::ui {
 namespace {
 
@@ -33,26 +35,18 @@ int BatchModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant BatchModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows().size())) return {};
   const BatchRow& row = rows()[static_cast<std::size_t>(index.row())];
+  const auto column = static_cast<BatchColumn>(index.column());
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-    switch (index.column()) {
-      case kTitle:
-        return shown(row.title);
-      case kResult:
-        return shown(result_text(row));
-      case kCut:
-        if (role == Qt::ToolTipRole && !row.cut.fragments.empty()) {
-          return QStringLiteral("〔整〕整个标题  〔分〕标题的一部分  〔扩〕标题里没有的词（同义、变体）\n") +
-                 shown(cut_text(row.cut));
-        }
-        return shown(cut_text(row.cut));
-      case kStatus:
-        return shown(status_text(row));
+    if (role == Qt::ToolTipRole && column == BatchColumn::kCut && !row.cut.fragments.empty()) {
+      return QString::fromUtf8(kCutTiersLegend) + QLatin1Char('\n') + shown(cell_text(row, column));
     }
+    return shown(cell_text(row, column));
   }
-  if (role == Qt::ForegroundRole && index.column() == kStatus && row.answer) {
-    if (row.answer->kind != AnswerKind::kAsked) return QBrush(QColor(128, 128, 128));
-    if (row.answer->report.verdict == Verdict::kOk) return QBrush(QColor(0, 128, 0));
-    if (answer_failed(*row.answer)) return QBrush(QColor(200, 0, 0));
+  if (role == Qt::ForegroundRole && column == BatchColumn::kStatus) {
+    const StatusTone tone = status_tone(row);
+    if (tone == StatusTone::kPlain) return {};
+    const Rgb colour = tone_colour(tone);
+    return QBrush(QColor(colour.red, colour.green, colour.blue));
   }
   return {};
 }
@@ -60,17 +54,8 @@ QVariant BatchModel::data(const QModelIndex& index, int role) const {
 QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  switch (section) {
-    case kTitle:
-      return QStringLiteral("标题");
-    case kResult:
-      return QStringLiteral("分词结果");
-    case kCut:
-      return QStringLiteral("切分（层级 × 次数）");
-    case kStatus:
-      return QStringLiteral("状态");
-  }
-  return {};
+  if (section < 0 || section >= static_cast<int>(kBatchColumns)) return {};
+  return QString::fromUtf8(batch_columns()[static_cast<std::size_t>(section)].caption);
 }
 
 void BatchModel::reset() {

@@ -29,7 +29,9 @@
 #include "app/file_dialogs.h"
 #include "app/row_follower.h"
 #include "platform/folders/folders.h"
+#include "window/batch_captions.h"
 #include "window/batch_reasons.h"
+#include "window/captions.h"
 
 namespace lexomir::ui {
 namespace {
@@ -58,7 +60,7 @@ BatchWindow::BatchWindow(BatchWindowConfig config, QWidget* parent)
     : QWidget(parent, Qt::Window),
       dialog_folder_(config.data_folder,
                      config.documents.empty() ? platform::documents_folder() : config.documents) {
-  setWindowTitle(QStringLiteral("批量分词 - Lexomir"));
+  setWindowTitle(QString::fromUtf8(kBatchWindowCaption));
   setWindowIcon(QIcon(QStringLiteral(":/lexomir/lexomir.png")));
   // The main window ends the program when it closes; this one does not.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -83,27 +85,27 @@ void BatchWindow::build_controls() {
   auto* layout = new QVBoxLayout(this);
 
   auto* source_row = new QHBoxLayout;
-  import_ = button(this, "batchImport", QStringLiteral("导入文件(&I)…"));
+  import_ = button(this, "batchImport", QString::fromUtf8(kBatchImportCaption));
   import_->setToolTip(QStringLiteral(
       "文本文件（每行一个标题）、CSV、制表符分隔的文本或 Excel 工作簿（.xlsx），按列读取，可以选择列"));
-  paste_ = button(this, "batchPaste", QStringLiteral("粘贴标题(&V)"));
-  paste_->setToolTip(QStringLiteral("把剪贴板里的文字作为标题，每行一个"));
+  paste_ = button(this, "batchPaste", QString::fromUtf8(kBatchPasteCaption));
+  paste_->setToolTip(QString::fromUtf8(kBatchPasteTip));
   column_ = named(new QComboBox(this), "batchColumn");
   column_->setEnabled(false);
   column_->setMinimumContentsLength(12);
   source_row->addWidget(import_);
   source_row->addWidget(paste_);
-  source_row->addWidget(new QLabel(QStringLiteral("Excel 列："), this));
+  source_row->addWidget(new QLabel(QString::fromUtf8(kBatchColumnLabel), this));
   source_row->addWidget(column_);
   source_row->addStretch(1);
   layout->addLayout(source_row);
 
   auto* settings_row = new QHBoxLayout;
   method_ = named(new QComboBox(this), "batchMethod");
-  method_->addItem(QStringLiteral("百度知道分词(需要代理)"));
-  method_->addItem(QStringLiteral("百度搜索分词(无需代理)"));
+  method_->addItem(QString::fromUtf8(kZhidaoCaption));
+  method_->addItem(QString::fromUtf8(kSearchCaption));
   proxies_ = named(new QLineEdit(this), "batchProxies");
-  proxies_->setPlaceholderText(QStringLiteral("IP地址:端口号，多个代理用空格或逗号隔开，轮流使用"));
+  proxies_->setPlaceholderText(QString::fromUtf8(kBatchProxiesCue));
   delay_ = named(new QDoubleSpinBox(this), "batchDelay");
   delay_->setRange(0, 600);
   delay_->setDecimals(1);
@@ -113,15 +115,15 @@ void BatchWindow::build_controls() {
   jobs_ = named(new QSpinBox(this), "batchJobs");
   jobs_->setRange(1, kMaxJobs);
   jobs_->setValue(BatchOptions{}.jobs);
-  auto* method_label = new QLabel(QStringLiteral("分词方式(&M)："), this);
+  auto* method_label = new QLabel(QString::fromUtf8(kBatchMethodLabel), this);
   method_label->setBuddy(method_);
   settings_row->addWidget(method_label);
   settings_row->addWidget(method_);
-  settings_row->addWidget(new QLabel(QStringLiteral("代理："), this));
+  settings_row->addWidget(new QLabel(QString::fromUtf8(kBatchProxiesLabel), this));
   settings_row->addWidget(proxies_, 1);
-  settings_row->addWidget(new QLabel(QStringLiteral("间隔："), this));
+  settings_row->addWidget(new QLabel(QString::fromUtf8(kBatchDelayLabel), this));
   settings_row->addWidget(delay_);
-  settings_row->addWidget(new QLabel(QStringLiteral("同时："), this));
+  settings_row->addWidget(new QLabel(QString::fromUtf8(kBatchJobsLabel), this));
   settings_row->addWidget(jobs_);
   layout->addLayout(settings_row);
 
@@ -156,13 +158,13 @@ void BatchWindow::build_controls() {
   layout->addLayout(progress_row);
 
   auto* button_row = new QHBoxLayout;
-  start_ = button(this, "batchStart", QStringLiteral("开始(&S)"));
+  start_ = button(this, "batchStart", QString::fromUtf8(kBatchStartCaption));
   pause_ = button(this, "batchPause", QStringLiteral("暂停(&P)"));
-  stop_ = button(this, "batchStop", QStringLiteral("停止(&T)"));
-  retry_ = button(this, "batchRetry", QStringLiteral("重试失败的(&R)"));
-  export_xlsx_ = button(this, "batchExportXlsx", QStringLiteral("导出 Excel(&E)…"));
-  export_csv_ = button(this, "batchExportCsv", QStringLiteral("导出 CSV(&C)…"));
-  copy_ = button(this, "batchCopy", QStringLiteral("复制选中行(&Y)"));
+  stop_ = button(this, "batchStop", QString::fromUtf8(kBatchStopCaption));
+  retry_ = button(this, "batchRetry", QString::fromUtf8(kBatchRetryCaption));
+  export_xlsx_ = button(this, "batchExportXlsx", QString::fromUtf8(kBatchExportWorkbookCaption));
+  export_csv_ = button(this, "batchExportCsv", QString::fromUtf8(kBatchExportCsvCaption));
+  copy_ = button(this, "batchCopy", QString::fromUtf8(kBatchCopyCaption));
   for (QPushButton* each : {start_, pause_, stop_, retry_}) button_row->addWidget(each);
   button_row->addStretch(1);
   summary_button_ = button(this, "batchSummaryToggle", QStringLiteral("汇总(&Z)"));
@@ -174,11 +176,11 @@ void BatchWindow::build_controls() {
 
   note_ = named(new QLabel(this), "batchNote");
   note_->setWordWrap(true);
-  note_->setText(QStringLiteral("导入文件或粘贴标题（每行一个），然后点“开始”。"));
+  note_->setText(QString::fromUtf8(kBatchFirstNote));
   layout->addWidget(note_);
 
   connect(import_, &QPushButton::clicked, this, [this] {
-    const QString path = ask_file_to_open(this, dialog_folder_, QStringLiteral("导入标题"),
+    const QString path = ask_file_to_open(this, dialog_folder_, QString::fromUtf8(kBatchImportTitle),
                                           QStringLiteral("标题列表 (*.txt *.csv *.xlsx);;所有文件 (*)"));
     if (!path.isEmpty()) open_file(path);
   });
@@ -192,12 +194,12 @@ void BatchWindow::build_controls() {
   connect(retry_, &QPushButton::clicked, this, [this] { retry_failed(); });
   connect(export_xlsx_, &QPushButton::clicked, this, [this] {
     const QString path =
-        ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 Excel"), QStringLiteral("分词结果.xlsx"),
-                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        ask_file_to_save(this, dialog_folder_, QString::fromUtf8(kBatchExportWorkbookTitle),
+                         QStringLiteral("分词结果.xlsx"), QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (!path.isEmpty()) export_workbook_to(path.endsWith(QStringLiteral(".xlsx")) ? path : path + ".xlsx");
   });
   connect(export_csv_, &QPushButton::clicked, this, [this] {
-    const QString path = ask_file_to_save(this, dialog_folder_, QStringLiteral("导出 CSV"),
+    const QString path = ask_file_to_save(this, dialog_folder_, QString::fromUtf8(kBatchExportCsvTitle),
                                           QStringLiteral("分词结果.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (!path.isEmpty()) export_csv_to(path);
   });

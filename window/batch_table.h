@@ -21,6 +21,9 @@ struct BatchColumnLook {
 const std::array<BatchColumnLook, kBatchColumns>& batch_columns();
 
 std::string cell_text(const BatchRow& row, BatchColumn column);
+// What the cut's tier marks mean, shown with a cut where there is room for it (a tooltip).
+inline constexpr char kCutTiersLegend[] =
+    "〔整〕整个标题  〔分〕标题的一部分  〔扩〕标题里没有的词（同义、变体）";
 
 // The status's colour: done in green, failed in red, skipped in grey; the rest in the table's own.
 enum class StatusTone { kPlain, kDone, kFailed, kSkipped };
