@@ -14,6 +14,7 @@
 #include "app_win32/file_dialog.h"
 #include "app_win32/resource_ids.h"
 #include "app_win32/wide_text.h"
+#include "app_win32/window_owner.h"
 #include "window/batch_captions.h"
 #include "window/captions.h"
 #include "window/window_placement.h"
@@ -191,19 +192,7 @@ HWND BatchWindow::find(const char* name) const {
 }
 
 LRESULT CALLBACK BatchWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<BatchWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<BatchWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  const LRESULT result = self->handle(message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-  }
-  return result;
+  return dispatch_to_owner(window, message, wparam, lparam, &BatchWindow::window_, &BatchWindow::handle);
 }
 
 LRESULT BatchWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {

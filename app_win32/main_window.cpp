@@ -13,6 +13,7 @@
 #include "app_win32/resource_ids.h"
 #include "app_win32/ui_font.h"
 #include "app_win32/wide_text.h"
+#include "app_win32/window_owner.h"
 #include "app_win32/window_binding.h"
 #include "window/captions.h"
 #include "window/control_names.h"
@@ -213,19 +214,7 @@ HWND MainWindow::find(const char* name) const {
 }
 
 LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  const LRESULT result = self->handle(message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-  }
-  return result;
+  return dispatch_to_owner(window, message, wparam, lparam, &MainWindow::window_, &MainWindow::handle);
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -16,6 +16,7 @@
 #include "app_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/openpyxl.h"
+#include "tests/support/percent_decode.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
 #include "window/method_runner.h"
@@ -28,19 +29,6 @@ namespace {
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 constexpr int kWaitMs = 30000;
-
-std::string decode_percent(const std::string& encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size()) {
-      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += encoded[i];
-    }
-  }
-  return bytes;
-}
 
 // A view's rows, its cells joined by "|".
 QStringList rows_of(const QTableView* view, int columns) {

@@ -13,6 +13,7 @@
 #include "app/gbk_string.h"
 #include "batch/csv_writer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/percent_decode.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_folder.h"
 #include "window/batch_export.h"
@@ -31,19 +32,6 @@ constexpr int kWaitMs = 30000;
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string decode_percent(const std::string& encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size()) {
-      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += encoded[i];
-    }
-  }
-  return bytes;
 }
 
 QStringList titles_of(BatchWindow& window) {

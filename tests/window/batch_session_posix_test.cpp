@@ -13,6 +13,7 @@
 #include "batch/jsonl_reader.h"
 #include "batch/jsonl_writer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/percent_decode.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/batch_test_view.h"
 #include "text/codepage.h"
@@ -22,6 +23,7 @@
 namespace lexomir::ui {
 namespace {
 
+using testing::decode_percent;
 using testing::LoopbackServer;
 using testing::RecordedRequest;
 using testing::ScriptedResponse;
@@ -30,19 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBound = std::chrono::seconds(30);
 
 constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
-
-std::string decode_percent(const std::string& encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size()) {
-      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += encoded[i];
-    }
-  }
-  return bytes;
-}
 
 std::string numbered_titles(int count) {
   std::string titles;
