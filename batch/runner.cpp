@@ -175,9 +175,10 @@ class Asker {
   void note_proxy(const PageReport& page) {
     if (settings_.proxies.direct()) return;
     if (settings_.proxies.report(last_proxy_, failed_by_proxy(page))) {
-      settings_.reporter.proxy_set_aside("the proxy " + gbk_to_utf8(shown_proxy(last_proxy_)) + " failed " +
-                                         std::to_string(ProxyPool::kFailuresInARow) +
-                                         " pages in a row and is set aside for the rest of the batch");
+      const std::string proxy = gbk_to_utf8(shown_proxy(last_proxy_));
+      settings_.reporter.proxy_set_aside(
+          proxy, "the proxy " + proxy + " failed " + std::to_string(ProxyPool::kFailuresInARow) +
+                     " pages in a row and is set aside for the rest of the batch");
     }
   }
 

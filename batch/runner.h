@@ -58,8 +58,9 @@ class BatchReporter {
   // One line: a question that failed, was skipped or could not be read, a proxy set aside.
   virtual void message(const std::string& line) = 0;
   // A proxy that failed too often is not used again in this batch; line says so. A front end that shows only
-  // what concerns the whole batch tells this one apart without reading lines.
-  virtual void proxy_set_aside(const std::string& line) { message(line); }
+  // what concerns the whole batch tells this one apart without reading lines; proxy is the proxy as it may be
+  // shown (UTF-8, never its password), for a front end that says it in its own words.
+  virtual void proxy_set_aside(const std::string& /*proxy*/, const std::string& line) { message(line); }
   virtual void question_started(std::size_t /*number*/) {}
   virtual void links(int /*done*/, int /*total*/) {}
   virtual void question_done() {}

@@ -1,5 +1,7 @@
 #include "window/batch_reasons.h"
 
+#include "batch/proxy_pool.h"
+
 namespace lexomir::ui {
 
 using platform::FileFault;
@@ -91,6 +93,11 @@ std::string workbook_write_reason(const WorkbookWritten& written) {
     default:
       return "无法在临时文件夹里生成工作簿（磁盘可能已满）";
   }
+}
+
+std::string proxy_set_aside_note(const std::string& proxy) {
+  return "代理 " + proxy + " 连续 " + std::to_string(ProxyPool::kFailuresInARow) +
+         " 个页面失败，这批标题剩下的不再用它。";
 }
 
 std::string proxy_reason(const ProxyListFault& fault) {

@@ -26,6 +26,9 @@ std::string csv_reason(CsvFault fault, std::size_t line);
 // What is wrong with a proxy in the proxies box: "代理“…”写得不对：缺少“:端口号”（应为 IP地址:端口号）".
 std::string proxy_reason(const ProxyListFault& fault);
 
+// A proxy that failed several pages in a row, which the rest of the batch no longer uses.
+std::string proxy_set_aside_note(const std::string& proxy);
+
 // Why a workbook could not be exported.
 std::string workbook_write_reason(const WorkbookWritten& written);
 

@@ -48,9 +48,9 @@ class WindowReporter final : public BatchReporter {
       : shared_(std::move(shared)), rows_(rows) {}
   // The table tells each title's failure; only what concerns the whole batch reaches the window.
   void message(const std::string&) override {}
-  void proxy_set_aside(const std::string& line) override {
-    post(shared_, [shared = shared_, line] {
-      if (shared->events.proxy_set_aside) shared->events.proxy_set_aside(line);
+  void proxy_set_aside(const std::string& proxy, const std::string& /*line*/) override {
+    post(shared_, [shared = shared_, proxy] {
+      if (shared->events.proxy_set_aside) shared->events.proxy_set_aside(proxy);
     });
   }
   void journal_failed() {

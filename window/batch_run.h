@@ -20,8 +20,8 @@ namespace lexomir::ui {
 struct BatchRunEvents {
   std::function<void(std::size_t row)> asking;
   std::function<void(std::size_t row, Answer answer)> answered;
-  // A proxy was set aside for the rest of the batch; line says which (never its password).
-  std::function<void(const std::string& line)> proxy_set_aside;
+  // A proxy was set aside for the rest of the batch: which, as it may be shown (never its password).
+  std::function<void(const std::string& proxy)> proxy_set_aside;
   // The kept batch could not be written: answers from here on are only in the window.
   std::function<void()> journal_failed;
   // The run has ended: by itself (kNone) or stopped, and why.

@@ -11,6 +11,7 @@
 #include "window/batch_import_sniff.h"
 #include "window/batch_import_titles.h"
 #include "window/batch_keep.h"
+#include "window/batch_reasons.h"
 #include "window/batch_run.h"
 #include "window/batch_titles.h"
 
@@ -461,7 +462,7 @@ bool BatchSession::start() {
   BatchRunEvents events;
   events.asking = [&s](std::size_t row) { s.on_asking(row); };
   events.answered = [&s](std::size_t row, Answer answer) { s.on_answered(row, std::move(answer)); };
-  events.proxy_set_aside = [&s](const std::string& line) { s.say(line); };
+  events.proxy_set_aside = [&s](const std::string& proxy) { s.say(proxy_set_aside_note(proxy)); };
   events.journal_failed = [&s] { s.say("无法在数据文件夹里保存这批标题；关闭窗口后将不能继续。"); };
   events.finished = [&s](BatchStopCause cause) { s.on_finished(cause); };
   // The run hands nothing on once it is let go, which the session does before it goes.
