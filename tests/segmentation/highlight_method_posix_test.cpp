@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "segmentation/methods.h"
 #include "tests/segmentation/method_fixture.h"
 #include "tests/support/free_port.h"
@@ -180,15 +183,20 @@ TEST_F(HighlightMethodTest, PageOfManyPieces) {
   std::string page;
   std::vector<std::string> fragments;
   for (int n = 0; page.size() < 1'500'000; ++n) {
-    const std::string word = "w" + std::to_string(n % 30'000 * 7 + 1'000'000);
+    // A few thousand distinct words: the window's own way of finding a word in its result reads the whole
+    // result for each fragment, so many more would time the test rather than the pieces.
+    const std::string word = "w" + std::to_string(n % 3'000 * 7 + 1'000'000);
     fragments.push_back(word);
     page += "<p>" + std::string(n % 13, 'x') + "<em>" + word + "</em>" + (n % 50'000 < 20'000 ? "\n" : "");
   }
   serve_search_page(page);
   const RunReport report = run_highlight_method(window, service);
+  // Every word is "w" and seven digits, so one is inside the result only where it was taken before: a set
+  // says so without searching a result of a few hundred kilobytes once a word.
   std::string expected;
+  std::unordered_set<std::string> taken;
   for (const std::string& word : fragments) {
-    if (expected.find(word) == std::string::npos) expected += entries({word.c_str()});
+    if (taken.insert(word).second) expected += entries({word.c_str()});
   }
   EXPECT_EQ(report.fragments, static_cast<int>(fragments.size()));
   EXPECT_EQ(window.result, expected);
