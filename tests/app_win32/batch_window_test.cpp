@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app_win32/wide_text.h"
+#include "tests/app_win32/window_probe.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 #include "window/batch_captions.h"
@@ -24,41 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using C = BatchControl;
-
-std::wstring text_of(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring class_of(HWND control) {
-  wchar_t name[64] = {};
-  GetClassNameW(control, name, 64);
-  return name;
-}
-
-RECT client_rect_of(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-// Dispatches the thread's messages until done() or a generous bound.
-template <typename Done>
-bool pump_until(Done done, std::chrono::seconds bound = 30s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return true;
-}
 
 std::wstring clipboard_unicode() {
   std::wstring text;

@@ -16,6 +16,7 @@
 
 #include "app_win32/ui_font.h"
 #include "app_win32/wide_text.h"
+#include "tests/app_win32/window_probe.h"
 #include "tests/support/main_window_places.h"
 #include "window/captions.h"
 #include "window/control_names.h"
@@ -25,41 +26,6 @@ namespace lexomir::win32 {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::wstring text_of(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring class_of(HWND control) {
-  wchar_t name[64] = {};
-  GetClassNameW(control, name, 64);
-  return name;
-}
-
-RECT client_rect_of(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-// Dispatches the thread's messages until done() or a generous bound.
-template <typename Done>
-bool pump_until(Done done, std::chrono::seconds bound = 30s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return true;
-}
 
 Text clipboard_ansi_bytes() {
   Text bytes;
