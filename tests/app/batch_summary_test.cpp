@@ -16,7 +16,7 @@
 #include "app_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/openpyxl.h"
-#include "tests/support/percent_decode.h"
+#include "tests/support/searched_question.h"
 #include "tests/support/temp_folder.h"
 #include "text/codepage.h"
 #include "window/method_runner.h"
@@ -27,7 +27,6 @@ using namespace lexomir::testing;
 
 namespace {
 
-constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 constexpr int kWaitMs = 30000;
 
 // A view's rows, its cells joined by "|".
@@ -86,8 +85,9 @@ class BatchSummaryTest : public QObject {
     // The engine keeps 二手房 whole but cuts 二手房源 into 二手 | 房源; 坏 gets a server error.
     server_->set_handler([this](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
       const std::string path = request.path();
-      if (path.rfind(kSearchPrefix, 0) != 0) return std::nullopt;
-      const std::string title = gbk_to_utf8(decode_percent(path.substr(std::string(kSearchPrefix).size())));
+      const std::optional<std::string> asked = searched_question(path);
+      if (!asked) return std::nullopt;
+      const std::string title = gbk_to_utf8(*asked);
       ScriptedResponse response;
       if (title == "坏") {
         response.status_line = "HTTP/1.1 500 Internal Server Error";

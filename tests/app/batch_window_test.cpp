@@ -13,7 +13,7 @@
 #include "app/gbk_string.h"
 #include "batch/csv_writer.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/percent_decode.h"
+#include "tests/support/searched_question.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_folder.h"
 #include "window/batch_export.h"
@@ -27,7 +27,6 @@ using namespace lexomir::testing;
 
 namespace {
 
-constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 constexpr int kWaitMs = 30000;
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -85,8 +84,9 @@ class BatchWindowTest : public QObject {
     // the title, the cut shows all three. The title "坏" gets a server error while fail_bad_ holds.
     server_->set_handler([this](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
       const std::string path = request.path();
-      if (path.rfind(kSearchPrefix, 0) != 0) return std::nullopt;
-      const std::string question = decode_percent(path.substr(std::string(kSearchPrefix).size()));
+      const std::optional<std::string> asked = searched_question(path);
+      if (!asked) return std::nullopt;
+      const std::string question = *asked;
       // lexomir-cli's question gets what the test queued for it.
       if (question == "q") return std::nullopt;
       ScriptedResponse response;

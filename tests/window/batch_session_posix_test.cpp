@@ -13,7 +13,7 @@
 #include "batch/jsonl_reader.h"
 #include "batch/jsonl_writer.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/percent_decode.h"
+#include "tests/support/searched_question.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/batch_test_view.h"
 #include "text/codepage.h"
@@ -23,15 +23,13 @@
 namespace lexomir::ui {
 namespace {
 
-using testing::decode_percent;
 using testing::LoopbackServer;
 using testing::RecordedRequest;
 using testing::ScriptedResponse;
+using testing::searched_question;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
 constexpr auto kBound = std::chrono::seconds(30);
-
-constexpr char kSearchPrefix[] = "/search?lm=0&rn=1000&pn=0&fr=search&ie=gbk&word=";
 
 std::string numbered_titles(int count) {
   std::string titles;
@@ -52,12 +50,13 @@ class BatchSessionTest : public ::testing::Test {
     // Each search page highlights the whole title; while held, answers wait until released.
     server_.set_handler([this](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
       const std::string path = request.path();
-      if (path.rfind(kSearchPrefix, 0) != 0) return std::nullopt;
+      const std::optional<std::string> asked = searched_question(path);
+      if (!asked) return std::nullopt;
       {
         std::unique_lock lock(hold_mutex_);
         released_.wait_for(lock, kBound, [this] { return !held_; });
       }
-      const std::string question = decode_percent(path.substr(std::string(kSearchPrefix).size()));
+      const std::string& question = *asked;
       ScriptedResponse response = ScriptedResponse::ok("<em>" + question + "</em>");
       if (fail_bad_ && question == utf8_to_gbk("坏"))
         response.status_line = "HTTP/1.1 500 Internal Server Error";
